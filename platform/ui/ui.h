@@ -1,0 +1,273 @@
+// Panels, controls, events, graphs, strip charts, popups and the event loop, on Qt 6 Widgets.
+//
+// One thread. Callbacks run only while events are processed: in RunUserInterface or in
+// ProcessSystemEvents, which may be called from inside a callback (nesting).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+
+// ---- Events ---------------------------------------------------------------------------------
+
+inline constexpr int EVENT_COMMIT = 1;
+inline constexpr int EVENT_VAL_CHANGED = 2;
+inline constexpr int EVENT_LEFT_CLICK = 3;
+inline constexpr int EVENT_LEFT_DOUBLE_CLICK = 4;
+inline constexpr int EVENT_RIGHT_CLICK = 5;
+inline constexpr int EVENT_RIGHT_DOUBLE_CLICK = 6;
+inline constexpr int EVENT_KEYPRESS = 7;
+inline constexpr int EVENT_CLOSE = 11;
+
+using CtrlCallbackPtr = int (*)(int panel, int control, int event, void* callbackData,
+                                int eventData1, int eventData2);
+using PanelCallbackPtr = int (*)(int panel, int event, void* callbackData, int eventData1,
+                                 int eventData2);
+
+// ---- Attributes, by the numbers the programs use --------------------------------------------
+
+inline constexpr int ATTR_DIMMED = 500;
+inline constexpr int ATTR_VISIBLE = 530;
+inline constexpr int ATTR_LEFT = 531;
+inline constexpr int ATTR_TOP = 532;
+inline constexpr int ATTR_WIDTH = 533;
+inline constexpr int ATTR_HEIGHT = 540;
+inline constexpr int ATTR_FRAME_COLOR = 550;
+inline constexpr int ATTR_TITLE = 573;
+inline constexpr int ATTR_WINDOW_ZOOM = 597;
+inline constexpr int ATTR_ZPLANE_POSITION = 610;
+inline constexpr int ATTR_TEXT_COLOR = 680;
+inline constexpr int ATTR_TEXT_FONT = 682;
+inline constexpr int ATTR_TEXT_POINT_SIZE = 686;
+inline constexpr int ATTR_TEXT_BGCOLOR = 690;
+inline constexpr int ATTR_PRECISION = 735;
+inline constexpr int ATTR_STRIP_CHART_SCROLL = 1088;
+inline constexpr int ATTR_REFRESH_GRAPH = 1147;
+inline constexpr int ATTR_NUM_TRACES = 1170;
+inline constexpr int ATTR_POINTS_PER_SCREEN = 1171;
+inline constexpr int ATTR_TRACE_COLOR = 1230;
+inline constexpr int ATTR_TOOLTIP_TEXT = 25000;
+
+// Values of ATTR_WINDOW_ZOOM.
+inline constexpr int VAL_NO_ZOOM = 0;
+inline constexpr int VAL_MINIMIZE = 1;
+inline constexpr int VAL_MAXIMIZE = 2;
+
+// SetPanelPos / SetPanelSize value that centres the panel.
+inline constexpr int VAL_AUTO_CENTER = -32768;
+
+// ---- Run time ---------------------------------------------------------------------------------
+
+// Starts the toolkit (once per process). Returns 1, or 0 when it cannot start.
+int InitRuntime(int argc, char* argv[]);
+
+// Binds a callback name used in resource files to a function. Either function may be null.
+// Registering a name again replaces it. Returns 0.
+int RegisterCtrlCallback(const char* name, CtrlCallbackPtr function);
+int RegisterPanelCallback(const char* name, PanelCallbackPtr function);
+
+struct CallbackEntry {
+    const char* name;
+    CtrlCallbackPtr control;  // exactly one of the two is set
+    PanelCallbackPtr panel;
+};
+int RegisterCallbacks(const CallbackEntry* table, std::size_t count);
+
+// Runs events until QuitUserInterface; then returns its code. Called from a nested callback,
+// Quit ends the loop once the running callbacks have returned.
+int RunUserInterface();
+int QuitUserInterface(int returnCode);
+
+// Runs every pending event, the serial callbacks included, and returns. With nothing pending it
+// may wait about a millisecond for the next event, never delaying a pending one.
+int ProcessSystemEvents();
+
+// ---- Panels -----------------------------------------------------------------------------------
+
+// Result codes of LoadPanel and other panel and control calls.
+inline constexpr int UIE_NOT_ENOUGH_MEMORY = -12;
+inline constexpr int UIE_INVALID_PANEL = -42;
+inline constexpr int UIE_INVALID_CONTROL = -45;
+inline constexpr int UIE_FILE_NOT_FOUND = -48;
+inline constexpr int UIE_BAD_FILE_FORMAT = -49;
+inline constexpr int UIE_RESOURCE_NOT_FOUND = -50;
+inline constexpr int UIE_UNKNOWN_CALLBACK = -51;
+inline constexpr int UIE_INVALID_ATTRIBUTE = -55;
+inline constexpr int UIE_TYPE_MISMATCH = -56;
+inline constexpr int UIE_INVALID_INDEX = -58;
+
+// Loads panel resourceId from the resource file (a child of parent, or top level for 0).
+// Returns a handle above 0, or a negative code.
+int LoadPanel(int parent, const char* fileName, int resourceId);
+int DisplayPanel(int panel);
+int HidePanel(int panel);
+int DiscardPanel(int panel);  // children go with it
+int SetPanelPos(int panel, int top, int left);
+int SetPanelSize(int panel, int height, int width);
+int SetActivePanel(int panel);
+int SetActiveCtrl(int panel, int control);
+int InstallPopup(int panel);  // modal: only this panel takes input until RemovePopup
+int RemovePopup(int removeAll);
+
+int SetPanelAttribute(int panel, int attribute, int value);
+int SetPanelAttribute(int panel, int attribute, const char* value);
+int GetPanelAttribute(int panel, int attribute, int* value);
+int GetPanelAttribute(int panel, int attribute, std::string* value);
+
+// ---- Controls ---------------------------------------------------------------------------------
+
+// Values convert to and from the control's data type (unsigned 16-bit, int, float, double or
+// string). A ring holds any value of its type, listed or not. SetCtrlVal on a text box appends.
+int SetCtrlValNumber(int panel, int control, double value);
+int SetCtrlValInteger(int panel, int control, long long value);
+int SetCtrlVal(int panel, int control, const char* value);
+inline int SetCtrlVal(int panel, int control, const std::string& value) {
+    return SetCtrlVal(panel, control, value.c_str());
+}
+template <typename T>
+    requires std::is_arithmetic_v<T>
+int SetCtrlVal(int panel, int control, T value) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return SetCtrlValNumber(panel, control, static_cast<double>(value));
+    } else {
+        return SetCtrlValInteger(panel, control, static_cast<long long>(value));
+    }
+}
+
+int GetCtrlValNumber(int panel, int control, double* value);
+int GetCtrlValInteger(int panel, int control, long long* value);
+int GetCtrlVal(int panel, int control, std::string* value);
+// Copies at most size - 1 characters and terminates.
+int GetCtrlVal(int panel, int control, char* buffer, std::size_t size);
+template <std::size_t N>
+int GetCtrlVal(int panel, int control, char (&buffer)[N]) {
+    return GetCtrlVal(panel, control, buffer, N);
+}
+template <typename T>
+    requires std::is_arithmetic_v<T>
+int GetCtrlVal(int panel, int control, T* value) {
+    if constexpr (std::is_floating_point_v<T>) {
+        double v = 0;
+        int r = GetCtrlValNumber(panel, control, &v);
+        if (r >= 0) *value = static_cast<T>(v);
+        return r;
+    } else {
+        long long v = 0;
+        int r = GetCtrlValInteger(panel, control, &v);
+        if (r >= 0) *value = static_cast<T>(v);
+        return r;
+    }
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, int value);
+int SetCtrlAttribute(int panel, int control, int attribute, double value);
+int SetCtrlAttribute(int panel, int control, int attribute, const char* value);
+int GetCtrlAttribute(int panel, int control, int attribute, int* value);
+int GetCtrlAttribute(int panel, int control, int attribute, double* value);
+int GetCtrlAttribute(int panel, int control, int attribute, std::string* value);
+
+int GetCtrlBoundingRect(int panel, int control, int* top, int* left, int* height, int* width);
+
+// Control styles for NewCtrl.
+inline constexpr int CTRL_TEXT_MSG = 160;
+
+// Adds a control at run time; returns its control ID (above 0) or a negative code.
+int NewCtrl(int panel, int style, const char* label, int top, int left);
+
+// Text boxes: lines count from 0.
+int ResetTextBox(int panel, int control, const char* text);
+int ReplaceTextBoxLine(int panel, int control, int line, const char* text);
+int GetTextBoxLine(int panel, int control, int line, std::string* text);
+int GetNumTextBoxLines(int panel, int control, int* count);
+
+// Tables: cells at (column, row), both from 1.
+struct Point {
+    int x;
+    int y;
+};
+inline Point MakePoint(int x, int y) { return Point{x, y}; }
+int SetTableCellValNumber(int panel, int control, Point cell, double value);
+int SetTableCellVal(int panel, int control, Point cell, const char* value);
+template <typename T>
+    requires std::is_arithmetic_v<T>
+int SetTableCellVal(int panel, int control, Point cell, T value) {
+    return SetTableCellValNumber(panel, control, cell, static_cast<double>(value));
+}
+int GetTableCellValNumber(int panel, int control, Point cell, double* value);
+int GetTableCellVal(int panel, int control, Point cell, std::string* value);
+template <typename T>
+    requires std::is_arithmetic_v<T>
+int GetTableCellVal(int panel, int control, Point cell, T* value) {
+    double v = 0;
+    int r = GetTableCellValNumber(panel, control, cell, &v);
+    if (r >= 0) *value = static_cast<T>(v);
+    return r;
+}
+
+// ---- Graphs and strip charts ------------------------------------------------------------------
+
+// Data types of plotted arrays.
+inline constexpr int VAL_DOUBLE = 4;
+inline constexpr int VAL_UNSIGNED_SHORT_INTEGER = 6;
+inline constexpr int VAL_INTEGER = 1;
+inline constexpr int VAL_FLOAT = 3;
+
+// Axes of SetAxisScalingMode.
+inline constexpr int VAL_XAXIS = 0;
+inline constexpr int VAL_LEFT_YAXIS = 1;
+// Scaling modes.
+inline constexpr int VAL_MANUAL = 0;
+inline constexpr int VAL_AUTOSCALE = 1;
+
+inline constexpr int VAL_DELETE_ALL_PLOTS = -1;
+inline constexpr int VAL_IMMEDIATE_DRAW = 1;
+inline constexpr int VAL_DELAYED_DRAW = 0;
+
+// Plot styles, point styles and line styles are kept as given and drawn as:
+// plot style 0 thin line, 5 thick line, others points; point styles 10 and 12 small marks.
+
+// Returns a plot handle above 0, or a negative code.
+int PlotXY(int panel, int control, const void* xArray, const void* yArray, int numberOfPoints,
+           int xDataType, int yDataType, int plotStyle, int pointStyle, int lineStyle,
+           int pointFrequency, int color);
+int PlotPoint(int panel, int control, double x, double y, int pointStyle, int color);
+int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2, int color,
+                  int fillColor);
+// refresh: VAL_IMMEDIATE_DRAW or VAL_DELAYED_DRAW.
+int DeleteGraphPlot(int panel, int control, int plotHandle, int refresh);
+int RefreshGraph(int panel, int control);
+int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, double max);
+int SetGraphCursor(int panel, int control, int cursor, double x, double y);
+int GetGraphCursor(int panel, int control, int cursor, double* x, double* y);
+
+// Appends numberOfPoints values, taken round-robin over the traces (trace 1, 2, ..., n, 1, ...),
+// starting at index startingIndex and skipping skipCount values between those taken.
+int PlotStripChart(int panel, int control, const void* yArray, int numberOfPoints,
+                   int startingIndex, int skipCount, int dataType);
+int ClearStripChart(int panel, int control);
+int SetTraceAttribute(int panel, int control, int trace, int attribute, int value);
+
+// ---- Popups -----------------------------------------------------------------------------------
+
+int MessagePopup(const char* title, const char* message);
+// Non-zero for yes.
+int ConfirmPopup(const char* title, const char* message);
+
+inline constexpr int VAL_SELECT_BUTTON = 0;
+inline constexpr int VAL_OK_BUTTON = 1;
+inline constexpr int VAL_SAVE_BUTTON = 2;
+inline constexpr int VAL_LOAD_BUTTON = 3;
+
+inline constexpr int VAL_NO_FILE_SELECTED = 0;
+inline constexpr int VAL_EXISTING_FILE_SELECTED = 1;
+inline constexpr int VAL_NEW_FILE_SELECTED = 2;
+
+// pathName receives the chosen path (at most MAX_PATHNAME_LEN bytes with terminator).
+int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
+                    const char* fileTypeList, const char* title, int buttonLabel,
+                    int restrictDirectory, int restrictExtension, int allowCancel,
+                    int allowMakeDirectory, char* pathName);
+
+// Directories chosen in file popups, the most recent first. Returns how many were written
+// (at most maxCount), or a negative code.
+int GetFilePopupDirHistory(std::string* directories, int maxCount);

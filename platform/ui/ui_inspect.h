@@ -1,0 +1,62 @@
+// What the controls hold and what popups were shown: for tests, which assert on this instead of
+// pixels, and drive popups without a person.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace ui_inspect {
+
+struct PlotRecord {
+    int handle;
+    enum Kind { XY, POINT, RECTANGLE } kind;
+    std::vector<double> x;  // XY: every point; POINT: one; RECTANGLE: x1, x2
+    std::vector<double> y;  // likewise; RECTANGLE: y1, y2
+    int plotStyle;
+    int pointStyle;
+    int lineStyle;
+    int color;
+    int fillColor;
+};
+
+struct AxisRange {
+    int mode;
+    double min;
+    double max;
+};
+
+// Plots a graph holds now, oldest first (what RefreshGraph would draw).
+std::vector<PlotRecord> Plots(int panel, int control);
+// Plots currently drawn on screen (differs from Plots while refresh attribute 1147 is 0 and no
+// RefreshGraph has come).
+std::vector<PlotRecord> DrawnPlots(int panel, int control);
+AxisRange Axis(int panel, int control, int axis);
+bool Cursor(int panel, int control, int cursor, double* x, double* y);
+
+// Strip chart: the points of trace (from 1), oldest first, as many as it keeps.
+std::vector<double> StripTrace(int panel, int control, int trace);
+
+// The widget of a control or panel (null when unknown), for real mouse and key input in tests.
+QWidget* ControlWidget(int panel, int control);
+QWidget* PanelWidget(int panel);
+
+// Popups: scripted answers are used in order, each by the next popup shown; with none queued a
+// real dialog opens (or, offscreen under test, the popup answers "no" / cancel at once).
+struct PopupAnswer {
+    int result;        // ConfirmPopup / FileSelectPopup result
+    std::string path;  // FileSelectPopup path
+};
+void QueuePopupAnswer(const PopupAnswer& answer);
+void ClearPopupAnswers();
+
+struct PopupShown {
+    std::string kind;  // "message", "confirm", "file"
+    std::string title;
+    std::string text;
+};
+const std::vector<PopupShown>& PopupsShown();
+void ClearPopupsShown();
+
+}  // namespace ui_inspect

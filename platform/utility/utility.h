@@ -1,0 +1,41 @@
+// Clock, pauses, the program's directory, path pieces and file information.
+#pragma once
+
+#include <cstddef>
+
+// Longest path the programs keep in their fixed buffers, terminator included.
+inline constexpr int MAX_PATHNAME_LEN = 512;
+inline constexpr int MAX_DIRNAME_LEN = 512;
+inline constexpr int MAX_FILENAME_LEN = 256;
+inline constexpr int MAX_DRIVENAME_LEN = 8;
+
+// Seconds on a monotonic clock; only differences mean anything.
+double Timer();
+
+// Sleeps; no events are processed meanwhile.
+void Delay(double seconds);
+
+// Directory of the running executable, without a trailing separator.
+// Returns 0, or a negative value when the buffer is too small or the directory is unknown.
+int GetProjectDir(char directory[MAX_DIRNAME_LEN]);
+
+// directory + separator + file name. Returns 0, or -1 when the result would not fit.
+int MakePathname(const char* directory, const char* fileName, char pathName[MAX_PATHNAME_LEN]);
+
+// Splits a path into drive (always empty here), directory (with its trailing separator) and file
+// name. Any output may be null. Returns 0.
+int SplitPath(const char* pathName, char* driveName, char* directoryName, char* fileName);
+
+// 1 when the file exists (its size in *fileSize, which may be null), 0 when it does not,
+// negative on another failure.
+int GetFileInfo(const char* fileName, long* fileSize);
+
+// File attribute bits, as the programs pass them.
+inline constexpr int FILE_ATTR_READ_ONLY = 0x1;
+inline constexpr int FILE_ATTR_HIDDEN = 0x2;
+inline constexpr int FILE_ATTR_SYSTEM = 0x4;
+inline constexpr int FILE_ATTR_ARCHIVE = 0x20;
+
+// Sets read-only from the bits (hidden, system and archive have no meaning on this system and
+// are accepted). Returns 0, or negative when the file does not exist.
+int SetFileAttrs(const char* fileName, int readOnly, int system, int hidden, int archive);
