@@ -1,0 +1,16 @@
+// Start-up and shutdown of the scope program.
+#pragma once
+
+// The program's entry: loads the panels, sets the start values, opens the port, runs the event
+// loop. 0 after a normal end, -1 when the run time or a panel cannot be loaded.
+int WinMain(int argc, char* argv[]);
+
+// Tooltips and initial control states; again after every successful reconnect.
+void InitPanelAttributes();
+
+// A text-message control on the main panel; returns its control ID.
+int ShowInfoText(int backColor, int textColor, const char* text, int left, int top,
+                 int pointSize);
+
+// The title labels; returns the version label's control ID.
+int ShowLogo(int style);

@@ -1,0 +1,18 @@
+// What the sensor's hardware information tells, and what follows from it.
+#pragma once
+
+#include <cstdint>
+
+extern uint16_t hwFamily;
+extern uint16_t sensorModel;
+extern uint16_t pixelCount;
+extern uint16_t firmwareVersion;
+extern uint16_t videoScale;
+extern uint16_t videoFullScale;
+extern uint16_t iniHwType;
+extern uint16_t teachRangeLow;
+extern uint16_t teachRangeHigh;
+
+inline constexpr int kVideoPoints = 256;
+// x position in pixels of each of the 256 video points.
+extern double pixelAxis[kVideoPoints];

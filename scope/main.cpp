@@ -1,0 +1,3 @@
+#include "scope/app/startup.h"
+
+int main(int argc, char* argv[]) { return WinMain(argc, argv); }
