@@ -3,22 +3,10 @@
 #include "scope/app/callbacks.h"
 
 #define SCOPE_PENDING_CALLBACK(name) \
-    SCOPE_CTRL_CALLBACK(name) {     \
-        (void)panel;                 \
-        (void)control;               \
-        (void)event;                 \
-        (void)callbackData;          \
-        (void)eventData1;            \
-        (void)eventData2;            \
-        return 0;                    \
-    }
+    SCOPE_CTRL_CALLBACK(name) { return 0; }
 
 SCOPE_PENDING_CALLBACK(CC_BTNGet)
-SCOPE_PENDING_CALLBACK(CC_BTNRun)
 SCOPE_PENDING_CALLBACK(CC_BTNSend)
-SCOPE_PENDING_CALLBACK(CC_BTNStop)
-SCOPE_PENDING_CALLBACK(CC_BTNVideo)
-SCOPE_PENDING_CALLBACK(CC_ButtonReset)
 SCOPE_PENDING_CALLBACK(CC_ButtonTeach)
 SCOPE_PENDING_CALLBACK(CC_CBTNAcceptComSetting)
 SCOPE_PENDING_CALLBACK(CC_CBTNChangeBaudRate)
@@ -42,9 +30,6 @@ SCOPE_PENDING_CALLBACK(CC_EDITIpAdress)
 SCOPE_PENDING_CALLBACK(CC_GRAPHData)
 SCOPE_PENDING_CALLBACK(CC_GRAPHRaw)
 SCOPE_PENDING_CALLBACK(CC_GRAPHVideo)
-SCOPE_PENDING_CALLBACK(CC_HelpText1)
-SCOPE_PENDING_CALLBACK(CC_HelpText2)
-SCOPE_PENDING_CALLBACK(CC_HelpText3)
 SCOPE_PENDING_CALLBACK(CC_NEDITEdgeLeft)
 SCOPE_PENDING_CALLBACK(CC_NEDITEdgeRight)
 SCOPE_PENDING_CALLBACK(CC_NEDITTeach)

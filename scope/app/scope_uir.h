@@ -159,8 +159,8 @@ inline constexpr ScopeControl kScopeControls[] = {
     {RES_MAIN, MAIN_MEAS_GRAPH, "graph", "", ""},
     {RES_MAIN, MAIN_LOGO, "picture", "", ""},
     {RES_MAIN, MAIN_ROLL_GRAPH, "strip_chart", "", "CC_GRAPHRaw"},
-    {RES_MAIN, MAIN_HELPTEXT1, "text_box", "string", "CC_HelpText1"},
-    {RES_MAIN, MAIN_HELPTEXT2, "text_box", "string", "CC_HelpText2"},
+    {RES_MAIN, MAIN_HELPTEXT1, "text_message", "string", "CC_HelpText1"},
+    {RES_MAIN, MAIN_HELPTEXT2, "text_message", "string", "CC_HelpText2"},
     {RES_MAIN, MAIN_RAW, "toggle_button", "int", "CC_TOGGButtonRaw"},
     {RES_MAIN, MAIN_ZOOM, "toggle_button", "int", "CC_TOGGButtonZoom"},
     {RES_MAIN, MAIN_CONNECT, "toggle_button", "int", "CC_TOGGBTNConnect"},
@@ -221,5 +221,5 @@ inline constexpr ScopeControl kScopeControls[] = {
     {RES_CONNECT, CONNECT_ACCEPT, "command_button", "", "CC_CBTNAcceptComSetting"},
     {RES_CONNECT, CONNECT_DISCARD, "command_button", "", "CC_CBTNDiscardComSetting"},
     {RES_CONNECT, CONNECT_TRY, "command_button", "", "CC_CBTNTryToConnect"},
-    {RES_CONNECT, CONNECT_HELPTEXT3, "text_box", "string", "CC_HelpText3"},
+    {RES_CONNECT, CONNECT_HELPTEXT3, "text_message", "string", "CC_HelpText3"},
 };

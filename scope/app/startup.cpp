@@ -7,6 +7,7 @@
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
+#include "scope/app/help.h"
 #include "scope/app/paraset.h"
 #include "scope/app/scope_uir.h"
 #include "scope/app/state.h"
@@ -121,18 +122,6 @@ void SetAnalogDisplaysVisible(bool visible) {
     }
 }
 
-void ResetHelpBoxes() {
-    for (int c : {MAIN_HELPTEXT1, MAIN_HELPTEXT2}) {
-        SetCtrlAttribute(panelMain, c, ATTR_LEFT, 10);
-        SetCtrlAttribute(panelMain, c, ATTR_TOP, 110);
-        SetCtrlAttribute(panelMain, c, ATTR_VISIBLE, 0);
-    }
-    SetCtrlAttribute(panelConnect, CONNECT_HELPTEXT3, ATTR_VISIBLE, 0);
-    ResetTextBox(panelMain, MAIN_HELPTEXT1, "HELPTEXT1");
-    ResetTextBox(panelMain, MAIN_HELPTEXT2, "HELPTEXT2");
-    ResetTextBox(panelConnect, CONNECT_HELPTEXT3, "HELPTEXT3");
-}
-
 void DiscardPanels() {
     for (int panel : {panelPara1, panelPara2, panelCalib, panelDiag, panelConnect, panelMain}) {
         DiscardPanel(panel);
@@ -160,6 +149,8 @@ int ShowLogo(int /*style*/) {
 }
 
 void InitPanelAttributes() {
+    AttachTooltips();
+
     SetAnalogDisplaysVisible(ReadU16(panelPara1, PARA1_ANAMODE) > 0);
 
     if (ReadU16(panelPara2, PARA2_VTHDMODE) == 0) {
@@ -210,7 +201,7 @@ int CC_PANEL(int panel, int event, void* /*callbackData*/, int /*eventData1*/,
     return 0;
 }
 
-int WinMain(int argc, char* argv[]) {
+int StartScope(int argc, char* argv[]) {
     if (InitRuntime(argc, argv) == 0) return -1;
     RegisterScopeCallbacks();
     if (!LoadPanels()) return -1;
@@ -225,10 +216,17 @@ int WinMain(int argc, char* argv[]) {
     DisplayPanel(panelPara1);
     SetActivePanel(panelMain);
     SetActiveCtrl(panelMain, MAIN_STOP);
+    return 0;
+}
 
-    RunUserInterface();
-
+void EndScope() {
     CloseCom(comPort);
     DiscardPanels();
+}
+
+int WinMain(int argc, char* argv[]) {
+    if (StartScope(argc, argv) < 0) return -1;
+    RunUserInterface();
+    EndScope();
     return 0;
 }

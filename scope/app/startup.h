@@ -5,6 +5,11 @@
 // loop. 0 after a normal end, -1 when the run time or a panel cannot be loaded.
 int WinMain(int argc, char* argv[]);
 
+// WinMain in its parts, for running the program in-process: everything up to the event loop
+// (0, or -1 as WinMain), and closing the port and discarding the panels after it.
+int StartScope(int argc, char* argv[]);
+void EndScope();
+
 // Tooltips and initial control states; again after every successful reconnect.
 void InitPanelAttributes();
 

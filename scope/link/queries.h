@@ -12,3 +12,22 @@ extern char firmwareInfo[kFirmwareTextLen + 1];
 extern uint16_t videoData[kVideoPoints];
 extern uint16_t eeThreshold[kVideoPoints];
 extern uint16_t eeVideoLimit[kVideoPoints];
+
+// Data types of a 64-word block request.
+inline constexpr uint16_t DATA64_VIDEO = 0;
+inline constexpr uint16_t DATA64_VIDEO_LIMIT = 3;
+inline constexpr int kData64Points = 64;
+inline constexpr int kData64Bytes = 2 * kData64Points;
+
+// Echo check: 1 the sensor answered with its sync word, 0 without it, -1 no answer.
+int CheckComLine(int port);
+
+// Firmware text into firmwareInfo and statusText; returns the bytes queued when the wait ended.
+int GetVERSIONInfo();
+
+// One measurement request: 8 when the answer came (its words left in PP), 0 on time-out.
+int PushGETRAW();
+
+// One block of 64 points at offset 0, 64, 128 or 192 into the curve of the type; the receive
+// callback must be detached. 1 when the block was stored.
+int ReadData64(uint16_t offset, uint16_t type);

@@ -1,0 +1,242 @@
+#include "scope/app/displays.h"
+
+#include "platform/ui/ui.h"
+#include "scope/app/colors.h"
+#include "scope/app/paraset.h"
+#include "scope/app/scope_uir.h"
+#include "scope/app/state.h"
+#include "scope/link/payload.h"
+
+namespace {
+
+constexpr double kCursorY = 0.75;
+constexpr double kEdgeMarkBottom = 0.25;
+constexpr double kEdgeMarkTop = 1.0;
+constexpr double kBandBottom = 0.0;
+constexpr double kBandTop = 0.35;
+constexpr int kFirstDiagnosticsFirmware = 322;
+
+int Bit(int value, int bit) { return (value >> bit) & 1; }
+
+void ShowMainValues() {
+    SetCtrlVal(panelMain, MAIN_EDGE1, edgePos1);
+    SetCtrlVal(panelMain, MAIN_EDGE2, edgePos2);
+    SetCtrlVal(panelMain, MAIN_VALUE_PX, evalValue);
+    SetCtrlVal(panelMain, MAIN_ANALOG, evalValue);
+    SetCtrlVal(panelMain, MAIN_ANALOG_MAX, analogMax);
+    SetCtrlVal(panelMain, MAIN_ANALOG_MIN, analogMin);
+}
+
+void ShowDiagnosticsValues() {
+    SetCtrlVal(panelDiag, DIAG_PAPER_ANALOG, paperAnalog);
+    SetCtrlVal(panelDiag, DIAG_VHEIGHT, videoHeight);
+    SetCtrlVal(panelDiag, DIAG_BITS_LO, diagStatus & 0xF);
+    SetCtrlVal(panelDiag, DIAG_BIT4, Bit(diagStatus, 4));
+    SetCtrlVal(panelDiag, DIAG_BIT5, Bit(diagStatus, 5));
+    SetCtrlVal(panelDiag, DIAG_BIT6, Bit(diagStatus, 6));
+    SetCtrlVal(panelDiag, DIAG_BIT7, Bit(diagStatus, 7));
+    SetCtrlVal(panelDiag, DIAG_BIT8, Bit(diagStatus, 8));
+    SetCtrlVal(panelDiag, DIAG_BITS_HI, (diagStatus >> 12) & 0xF);
+
+    uint16_t paperMode = 0;
+    GetCtrlVal(panelDiag, DIAG_PAPERMODE, &paperMode);
+    if (paperMode == 2) {
+        SetCtrlVal(panelDiag, DIAG_PAPER_AUTO, paperAutoThd);
+    } else {
+        SetCtrlVal(panelDiag, DIAG_PAPER_FIX, para0.paperTriggThd);
+    }
+}
+
+int AnalogDisplayValue() {
+    switch (para0.analogOutMode) {
+        case 1:
+            return analogMax;
+        case 2:
+            return analogMin;
+        case 3:
+            return static_cast<int>(analogMax) - static_cast<int>(analogMin);
+        default:
+            return evalValue;
+    }
+}
+
+int MeasuredPosition() {
+    switch (para0.evalMode) {
+        case 0:
+            return edgePos1;
+        case 1:
+            return edgePos2;
+        default:
+            if (edgePos1 == 0 || edgePos2 == 0) return 1;
+            return (edgePos1 + edgePos2) / 2;
+    }
+}
+
+int ClampedCursor(int p) {
+    if (p < teachRangeLow) p = teachRangeLow;
+    if (p > teachRangeHigh) p = teachRangeHigh;
+    if (p < 1) p = 1;
+    if (p > pixelCount) p = pixelCount;
+    return p;
+}
+
+void ColourValues(int S, int U, int L) {
+    int upper = S + U;
+    if (upper > pixelCount - 1) upper = pixelCount - 1;
+    int lower = S - L;
+    if (lower < 1) lower = 1;
+    const int v = evalValue;
+    const int color = (v > upper || v < lower) ? kColorRed : kColorDarkGreen;
+    SetCtrlAttribute(panelMain, MAIN_VALUE_MM, ATTR_TEXT_BGCOLOR, color);
+    SetCtrlAttribute(panelMain, MAIN_VALUE_PX, ATTR_TEXT_BGCOLOR, color);
+}
+
+void Rect(double x1, double y1, double x2, double y2, int color) {
+    PlotRectangle(panelMain, MAIN_MEAS_GRAPH, x1, y1, x2, y2, color, color);
+}
+
+void DrawEdgeMark() {
+    if (edgeCount == 0) return;
+    if (edgeCount == 1) {
+        if (edgeSide1 < edgeSide2) {
+            Rect(edgePos1, kEdgeMarkBottom, teachRangeHigh, kEdgeMarkTop, kColorRed);
+        } else {
+            Rect(1.0, kEdgeMarkBottom, edgePos1, kEdgeMarkTop, kColorRed);
+        }
+        return;
+    }
+    Rect(edgePos1, kEdgeMarkBottom, edgePos2, kEdgeMarkTop, kColorRed);
+}
+
+void DrawToleranceBand(int S, int U, int L, int cursor) {
+    const int pc = pixelCount;
+    if (para0.evalMode != 2) {
+        int x1 = S - L;
+        if (x1 < 0) x1 = 1;
+        int x2 = S + U;
+        if (x2 > pc - 1) x2 = pc;
+        Rect(x1, kBandBottom, x2, kBandTop, kColorGreen);
+        return;
+    }
+    if (edgeCount == 0) return;
+    // Two edges whose mean is the cursor and whose distance lies between S - L and S + U.
+    int a1 = cursor - S / 2 - U / 2;
+    int a2 = cursor - S / 2 + L / 2;
+    if (a1 < 0) a1 = 1;
+    if (a2 > pc - 1) a2 = pc;
+    Rect(a1, kBandBottom, a2, kBandTop, kColorGreen);
+    Rect(cursor + S / 2 - L / 2, kBandBottom, cursor + S / 2 + U / 2, kBandTop, kColorGreen);
+}
+
+void ShowLamps() {
+    const int out0 = (outputState == 1 || outputState == 3) ? 1 : 0;
+    const int out1 = (outputState == 2 || outputState == 3) ? 1 : 0;
+    SetCtrlVal(panelMain, MAIN_LED_OUT0, out0);
+    SetCtrlVal(panelMain, MAIN_LED_OUT1, out1);
+}
+
+void SetResult(int control, bool dimmed, const char* text) {
+    SetCtrlAttribute(panelDiag, control, ATTR_DIMMED, dimmed ? 1 : 0);
+    if (text) SetCtrlVal(panelDiag, control, text);
+}
+
+void SetResultColor(int control, int color) {
+    SetCtrlAttribute(panelDiag, control, ATTR_TEXT_COLOR, color);
+}
+
+void ShowVideoHeightResult() {
+    if (diagStatus & 0x80) {
+        SetCtrlVal(panelDiag, DIAG_RES_VLOW, "video-low-limit-error");
+        SetResultColor(DIAG_RES_VLOW, kColorRed);
+    } else {
+        SetCtrlVal(panelDiag, DIAG_RES_VLOW, "video profile ok!");
+        SetResultColor(DIAG_RES_VLOW, kColorDarkGreen);
+    }
+}
+
+// Tested in order, so the last match stands; with none the result keeps its text.
+struct EdgeResult {
+    bool (*matches)(uint16_t status);
+    const char* text;
+    int color;
+};
+constexpr EdgeResult kEdgeResults[] = {
+    {[](uint16_t s) { return (s & 0x0F) == 0; }, "0-edges: ok!", kColorDarkGreen},
+    {[](uint16_t s) { return (s & 0x10) != 0; }, "1-edge : misalignment?", kColorRed},
+    {[](uint16_t s) { return (s & 0x20) != 0; }, "2-edges: particle in beam?", kColorRed},
+    {[](uint16_t s) { return (s & 0x40) != 0; }, ">=3    : 3 edges or more!", kColorRed},
+};
+
+void ShowEdgeResult() {
+    for (const auto& r : kEdgeResults) {
+        if (!r.matches(diagStatus)) continue;
+        SetCtrlVal(panelDiag, DIAG_RES_EDGE, r.text);
+        SetResultColor(DIAG_RES_EDGE, r.color);
+    }
+}
+
+void ShowDiagnosticsResults() {
+    constexpr const char* kOff = "not activated";
+    switch (para1.diagnosticsMode) {
+        case 1:
+            SetResult(DIAG_RES_EDGE, true, kOff);
+            SetResultColor(DIAG_RES_EDGE, kColorBlack);
+            SetResult(DIAG_RES_VLOW, false, nullptr);
+            ShowVideoHeightResult();
+            break;
+        case 2:
+            SetResult(DIAG_RES_EDGE, false, nullptr);
+            SetResult(DIAG_RES_VLOW, true, nullptr);
+            ShowEdgeResult();
+            SetCtrlVal(panelDiag, DIAG_RES_VLOW, kOff);
+            break;
+        case 3:
+            SetResult(DIAG_RES_EDGE, false, nullptr);
+            SetResult(DIAG_RES_VLOW, false, nullptr);
+            ShowEdgeResult();
+            ShowVideoHeightResult();
+            break;
+        default:
+            SetResultColor(DIAG_RES_EDGE, kColorBlack);
+            SetResultColor(DIAG_RES_VLOW, kColorBlack);
+            SetResult(DIAG_RES_EDGE, true, nullptr);
+            SetResult(DIAG_RES_VLOW, true, nullptr);
+            SetCtrlVal(panelDiag, DIAG_RES_VLOW, kOff);
+            SetCtrlVal(panelDiag, DIAG_RES_EDGE, kOff);
+            break;
+    }
+}
+
+}  // namespace
+
+void PlotVIDEOBarGraph() {
+    const int S = para0.teachValue;
+    const int U = para0.upperTolerance;
+    const int L = para0.lowerTolerance;
+
+    ShowMainValues();
+    ShowDiagnosticsValues();
+    SetCtrlVal(panelMain, MAIN_ANALOG, AnalogDisplayValue());
+    const int p = MeasuredPosition();
+
+    SetCtrlVal(panelMain, MAIN_VALUE_MM, evalValueUm / 1000.0);
+    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, para1.umSlope * static_cast<double>(U) / 1024000.0);
+    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, para1.umSlope * static_cast<double>(L) / 1024000.0);
+
+    ColourValues(S, U, L);
+
+    SetAxisScalingMode(panelMain, MAIN_MEAS_GRAPH, VAL_XAXIS, VAL_MANUAL, 1.0, pixelCount);
+    SetGraphCursor(panelMain, MAIN_MEAS_GRAPH, 2, para0.evalBegin, kCursorY);
+    SetGraphCursor(panelMain, MAIN_MEAS_GRAPH, 3, para0.evalEnd, kCursorY);
+    DeleteGraphPlot(panelMain, MAIN_MEAS_GRAPH, VAL_DELETE_ALL_PLOTS, VAL_DELAYED_DRAW);
+    const int cursor = ClampedCursor(p);
+    SetGraphCursor(panelMain, MAIN_MEAS_GRAPH, 1, cursor, kCursorY);
+
+    DrawEdgeMark();
+    DrawToleranceBand(S, U, L, cursor);
+    ShowLamps();
+
+    if (firmwareVersion < kFirstDiagnosticsFirmware) return;
+    ShowDiagnosticsResults();
+    SetCtrlVal(panelMain, MAIN_LED_DIAG, (diagStatus & 0xFFF) != 0 ? 1 : 0);
+}

@@ -1,0 +1,250 @@
+#include "scope/app/transfer.h"
+
+#include "platform/rs232/rs232.h"
+#include "platform/ui/ui.h"
+#include "platform/utility/utility.h"
+#include "scope/app/callbacks.h"
+#include "scope/app/colors.h"
+#include "scope/app/displays.h"
+#include "scope/app/graphs.h"
+#include "scope/app/help.h"
+#include "scope/app/scope_uir.h"
+#include "scope/app/state.h"
+#include "scope/link/com232.h"
+#include "scope/link/frame.h"
+#include "scope/link/payload.h"
+#include "scope/link/queries.h"
+
+namespace {
+
+constexpr const char* kHelpRun =
+    "RUN-BUTTON:\nStart the continuosly serial RS232-data-\ntransfer between PC and MIRX "
+    "sensor...\nA frame of 16 meas.-values is transferred!";
+constexpr const char* kHelpStop =
+    "STOP-BUTTON:\nStops the serial RS232-data-transfer\nbetween PC and MIRX sensor.";
+constexpr const char* kHelpVideo =
+    "VIDEO-BUTTON:\nTransfer video-signal (pixel information)\n= intensity profile at CCD-line, "
+    "via\nserial communication interface to PC.";
+constexpr const char* kHelpReset =
+    "RESET-BUTTON:\nReset the actual maxima und minima\nanalog-out values at the MIRX-sensor.\nNo "
+    "software/hardware reset is done !";
+
+constexpr uint16_t kVideoBlockOffsets[] = {0, 64, 128, 192};
+
+void Dim(int panel, int control, bool dimmed) {
+    SetCtrlAttribute(panel, control, ATTR_DIMMED, dimmed ? 1 : 0);
+}
+void Show(int panel, int control, bool visible) {
+    SetCtrlAttribute(panel, control, ATTR_VISIBLE, visible ? 1 : 0);
+}
+
+void FlushBoth() {
+    FlushInQ(comPort);
+    FlushOutQ(comPort);
+}
+
+void TargetRAM() {
+    SetCtrlVal(panelMain, MAIN_RAM, 1);
+    memTarget = MEM_RAM;
+    SetCtrlVal(panelMain, MAIN_EEPROM, 0);
+    SetCtrlVal(panelMain, MAIN_DATAFILE, 0);
+}
+
+bool FixedThreshold() {
+    uint16_t mode = 0;
+    GetCtrlVal(panelPara2, PARA2_VTHDMODE, &mode);
+    return mode == 0;
+}
+
+void SendMeasurementRequest() {
+    FlushBoth();
+    CopyVarsToPP(0);
+    FillTxBuf(CMD_MEASUREMENT, 0, PP);
+    rxResult = 0;
+    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
+}
+
+// All four blocks of the video signal; false when one failed (the rest are not asked for).
+bool ReadVideoBlocks() {
+    DetachRxCallback();
+    FlushBoth();
+    bool ok = true;
+    for (uint16_t offset : kVideoBlockOffsets) {
+        if (ReadData64(offset, static_cast<uint16_t>(data64Type)) <= 0) {
+            ok = false;
+            break;
+        }
+    }
+    AttachRxCallback();
+    return ok;
+}
+
+void DrawVideoCycle() {
+    SetAxisScalingMode(panelMain, MAIN_VIDEO_GRAPH, VAL_XAXIS, VAL_MANUAL, 1.0, pixelCount);
+    PlotVIDEOBarGraph();
+    SetAxisScalingMode(panelMain, MAIN_VIDEO_GRAPH, VAL_LEFT_YAXIS, VAL_MANUAL, 1.0,
+                       videoFullScale);
+
+    int raw = 0;
+    GetCtrlVal(panelMain, MAIN_RAW, &raw);
+    const bool fixed = FixedThreshold();
+    if (raw == 1) {
+        const uint16_t* threshold = fixed ? thresholdLine : eeThreshold;
+        for (int i = 0; i < kVideoPoints; ++i) {
+            videoData[i] =
+                videoData[i] > threshold[i] ? static_cast<uint16_t>(videoFullScale - 1) : 0;
+        }
+    }
+    const uint16_t* curve = fixed ? thresholdLine : (raw == 1 ? thresholdCurve : eeThreshold);
+    PlotVIDEOCurve(videoData, curve, pixelAxis, kColorDarkGreen);
+}
+
+}  // namespace
+
+void PushRUN() {
+    Show(panelMain, MAIN_VIDEO_GRAPH, false);
+    Show(panelMain, MAIN_DATA_GRAPH, false);
+    Show(panelMain, MAIN_RAW, false);
+    Show(panelMain, MAIN_ROLL_GRAPH, true);
+    Show(panelMain, MAIN_ZOOM, true);
+    Dim(panelMain, MAIN_RUN, true);
+    Dim(panelMain, MAIN_VIDEO, true);
+    Dim(panelMain, MAIN_GET, true);
+    Dim(panelPara2, PARA2_SAVE_VTHD, true);
+    TargetRAM();
+
+    transferState = 0;
+    rxReady = 0;
+    rxResult = 0;
+    double t0 = Timer();
+    PushGETRAW();
+
+    for (;;) {
+        if (rxReady == 1) {
+            CopyPPtoRAW36();
+            PlotVIDEOBarGraph();
+            PlotRAWGraph();
+            rxReady = 0;
+            FlushBoth();
+        }
+        if (rxResult == ANSWER_MEASUREMENT) {
+            SendMeasurementRequest();
+            t0 = Timer();
+        }
+        if (Timer() - t0 > comTimeout) {
+            SetCtrlVal(panelMain, MAIN_STATUS, "Timeout RS232-Line!");
+            transferState = -1;
+            break;
+        }
+        ProcessSystemEvents();
+        if (transferState != 0) break;
+    }
+
+    PushSTOP();
+    rxResult = 0;
+    rxReady = 0;
+    FlushBoth();
+}
+
+void PushVIDEO() {
+    Show(panelMain, MAIN_ROLL_GRAPH, false);
+    Show(panelMain, MAIN_DATA_GRAPH, false);
+    Show(panelMain, MAIN_ZOOM, false);
+    Show(panelMain, MAIN_RAW, true);
+    Show(panelMain, MAIN_VIDEO_GRAPH, true);
+    Dim(panelMain, MAIN_RUN, true);
+    Dim(panelMain, MAIN_VIDEO, true);
+    Dim(panelMain, MAIN_GET, true);
+    Dim(panelPara2, PARA2_TEACH, true);
+    Dim(panelPara2, PARA2_SAVE_VTHD, true);
+
+    transferState = 0;
+    while (transferState == 0) {
+        if (PushGETRAW() != ANSWER_MEASUREMENT) {
+            transferState = -1;
+        } else {
+            CopyPPtoRAW36();
+            if (ReadVideoBlocks()) DrawVideoCycle();
+        }
+        ProcessSystemEvents();
+    }
+
+    PushSTOP();
+    AttachRxCallback();
+    FlushOutQ(comPort);
+    FlushInQ(comPort);
+}
+
+void PushSTOP() {
+    Dim(panelMain, MAIN_VIDEO, false);
+    Dim(panelMain, MAIN_RUN, false);
+    Dim(panelMain, MAIN_GET, false);
+    Dim(panelPara2, PARA2_TEACH, false);
+    SetCtrlVal(panelMain, MAIN_STATUS,
+               transferState == -1 ? "Timeout RS232 Line!" : "Data-Transfer Stopped!");
+    Dim(panelPara2, PARA2_SAVE_VTHD, FixedThreshold());
+}
+
+SCOPE_CTRL_CALLBACK(CC_BTNRun) {
+    if (event == EVENT_COMMIT) PushRUN();
+    if (event == EVENT_RIGHT_CLICK) ToggleHelpBox(panel, control, kHelpRun);
+    return 0;
+}
+
+SCOPE_CTRL_CALLBACK(CC_BTNStop) {
+    switch (event) {
+        case EVENT_LEFT_CLICK:
+        case EVENT_KEYPRESS:
+            transferState = 1;
+            break;
+        case EVENT_COMMIT:
+            transferState = 1;
+            PushSTOP();
+            break;
+        case EVENT_RIGHT_CLICK:
+            ToggleHelpBox(panel, control, kHelpStop);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+SCOPE_CTRL_CALLBACK(CC_BTNVideo) {
+    if (event == EVENT_COMMIT) {
+        TargetRAM();
+        data64Type = 0;
+        PushVIDEO();
+    }
+    if (event == EVENT_RIGHT_CLICK) ToggleHelpBox(panel, control, kHelpVideo);
+    return 0;
+}
+
+SCOPE_CTRL_CALLBACK(CC_ButtonReset) {
+    if (event == EVENT_RIGHT_CLICK) {
+        ToggleHelpBox(panel, control, kHelpReset);
+        return 0;
+    }
+    if (event != EVENT_COMMIT) return 0;
+
+    FlushBoth();
+    rxResult = 0;
+    txCommand = CMD_RESET_ANALOG;
+    FillTxBuf(CMD_RESET_ANALOG, 0, PP);
+    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
+    ProcessSystemEvents();
+    SetCtrlVal(panelMain, MAIN_STATUS, "Reset Max/Min values...");
+
+    const double t0 = Timer();
+    while (rxResult != ANSWER_DATA && Timer() - t0 <= comTimeout) ProcessSystemEvents();
+
+    if (rxResult == ANSWER_DATA) {
+        SetStatusText("Reset of analog-output Max/Min OK!");
+    } else {
+        SetStatusText("Timeout-RS-232...");
+        transferState = 1;
+    }
+    ShowStatusText();
+    if (transferState == 0) rxResult = ANSWER_MEASUREMENT;
+    return 0;
+}

@@ -1,0 +1,43 @@
+// Runs the scope program in-process against the stand-in sensor on a pseudo-terminal, and drives
+// its panels with real mouse and key input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "sensor/sensor.h"
+
+namespace scope_test {
+
+// Runs events until pred() holds or timeout seconds passed; returns pred().
+bool WaitUntil(const std::function<bool()>& pred, double timeout);
+// Runs events for the given time.
+void RunEventsFor(double seconds);
+
+// Real input on a control's widget.
+void LeftClick(int panel, int control);
+void RightClick(int panel, int control);
+void KeyPress(int panel, int control, int qtKey);
+// Runs f from the event loop after delay seconds, e.g. a click while a loop runs.
+void After(double delay, std::function<void()> f);
+
+std::string CtrlString(int panel, int control);
+int CtrlInt(int panel, int control);
+double CtrlDouble(int panel, int control);
+int Attr(int panel, int control, int attribute);
+
+class ScopeFixture : public ::testing::Test {
+protected:
+    // Starts the sensor with the given options and the program up to its event loop.
+    void StartWith(mirx::sensor::Options options);
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<mirx::sensor::Sensor> sensor;
+    bool started = false;
+};
+
+}  // namespace scope_test
