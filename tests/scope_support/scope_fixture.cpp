@@ -83,6 +83,14 @@ void ScopeFixture::StartWith(mirx::sensor::Options options) {
     started = true;
 }
 
+void ScopeFixture::StartWithoutSensor() {
+    setenv("MIRX_COM1", "/nonexistent/mirx-test-port", 1);
+    char arg0[] = "MIRX-ScopeV324";
+    char* argv[] = {arg0, nullptr};
+    ASSERT_EQ(StartScope(1, argv), 0);
+    started = true;
+}
+
 void ScopeFixture::SetUp() {}
 
 void ScopeFixture::TearDown() {

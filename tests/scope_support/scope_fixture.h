@@ -33,6 +33,8 @@ class ScopeFixture : public ::testing::Test {
 protected:
     // Starts the sensor with the given options and the program up to its event loop.
     void StartWith(mirx::sensor::Options options);
+    // Starts the program with COM 1 mapped to a node that does not exist: panels, no line.
+    void StartWithoutSensor();
     void SetUp() override;
     void TearDown() override;
 
