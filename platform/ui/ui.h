@@ -19,6 +19,16 @@ inline constexpr int EVENT_RIGHT_DOUBLE_CLICK = 6;
 inline constexpr int EVENT_KEYPRESS = 7;
 inline constexpr int EVENT_CLOSE = 11;
 
+// Event data of the mouse events (3 to 6): eventData1 is the mouse's top and eventData2 its
+// left, in the coordinates of the panel that holds the control. EVENT_KEYPRESS: eventData1 is
+// the character the key types (Enter 13, Escape 27, Tab 9, Backspace 8), or for a key without a
+// character (arrows, function keys) KEY_NO_CHARACTER plus the toolkit's key number; eventData2
+// holds the modifiers (KEY_SHIFT, KEY_CONTROL, KEY_ALT).
+inline constexpr int KEY_NO_CHARACTER = 0x40000000;
+inline constexpr int KEY_SHIFT = 0x1;
+inline constexpr int KEY_CONTROL = 0x2;
+inline constexpr int KEY_ALT = 0x4;
+
 using CtrlCallbackPtr = int (*)(int panel, int control, int event, void* callbackData,
                                 int eventData1, int eventData2);
 using PanelCallbackPtr = int (*)(int panel, int event, void* callbackData, int eventData1,
@@ -47,6 +57,10 @@ inline constexpr int ATTR_NUM_TRACES = 1170;
 inline constexpr int ATTR_POINTS_PER_SCREEN = 1171;
 inline constexpr int ATTR_TRACE_COLOR = 1230;
 inline constexpr int ATTR_TOOLTIP_TEXT = 25000;
+// String controls: longest text taken (0 = no limit), and the character that masks the text of a
+// password field (0 = shown plainly). This layer's own numbers, for the password field.
+inline constexpr int ATTR_MAX_ENTRY_LENGTH = 1004;
+inline constexpr int ATTR_PASSWORD_MASK_CHARACTER = 1005;
 
 // Values of ATTR_WINDOW_ZOOM.
 inline constexpr int VAL_NO_ZOOM = 0;
@@ -98,7 +112,11 @@ inline constexpr int UIE_INVALID_INDEX = -58;
 
 // Loads panel resourceId from the resource file (a child of parent, or top level for 0).
 // Returns a handle above 0, or a negative code.
+// A bare file name is looked for beside the executable first, then in the working directory.
 int LoadPanel(int parent, const char* fileName, int resourceId);
+// Why the last LoadPanel failed (file, panel, control and fault), for messages; empty after a
+// load that worked.
+const char* LoadPanelErrorText();
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 int DiscardPanel(int panel);  // children go with it
@@ -113,11 +131,23 @@ int SetPanelAttribute(int panel, int attribute, int value);
 int SetPanelAttribute(int panel, int attribute, const char* value);
 int GetPanelAttribute(int panel, int attribute, int* value);
 int GetPanelAttribute(int panel, int attribute, std::string* value);
+// Any other integer type (unsigned colours, bool, 16-bit words) goes as an int.
+template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, int>)
+int SetPanelAttribute(int panel, int attribute, T value) {
+    return SetPanelAttribute(panel, attribute, static_cast<int>(value));
+}
 
 // ---- Controls ---------------------------------------------------------------------------------
 
 // Values convert to and from the control's data type (unsigned 16-bit, int, float, double or
 // string). A ring holds any value of its type, listed or not. SetCtrlVal on a text box appends.
+// Conversions: an unsigned 16-bit control clamps to 0..65535 and an int control to the int
+// range (no wrap-around); fractions are cut towards zero; a numeric or slider then clamps to
+// its own minimum and maximum, as if the user had typed the value; toggles, check boxes, radio
+// buttons and LEDs hold 1 for any non-zero value. A number written to a string control becomes
+// its decimal text; a string written to a numeric control must read as a number. Buttons,
+// pictures, decorations, tables and graphs hold no value (UIE_TYPE_MISMATCH).
 int SetCtrlValNumber(int panel, int control, double value);
 int SetCtrlValInteger(int panel, int control, long long value);
 int SetCtrlVal(int panel, int control, const char* value);
@@ -165,6 +195,11 @@ int SetCtrlAttribute(int panel, int control, int attribute, const char* value);
 int GetCtrlAttribute(int panel, int control, int attribute, int* value);
 int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 int GetCtrlAttribute(int panel, int control, int attribute, std::string* value);
+template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, int>)
+int SetCtrlAttribute(int panel, int control, int attribute, T value) {
+    return SetCtrlAttribute(panel, control, attribute, static_cast<int>(value));
+}
 
 int GetCtrlBoundingRect(int panel, int control, int* top, int* left, int* height, int* width);
 
@@ -174,7 +209,8 @@ inline constexpr int CTRL_TEXT_MSG = 160;
 // Adds a control at run time; returns its control ID (above 0) or a negative code.
 int NewCtrl(int panel, int style, const char* label, int top, int left);
 
-// Text boxes: lines count from 0.
+// Text boxes: lines count from 0; a final line break ends the last line. ReplaceTextBoxLine past
+// the last line first adds empty lines up to it.
 int ResetTextBox(int panel, int control, const char* text);
 int ReplaceTextBoxLine(int panel, int control, int line, const char* text);
 int GetTextBoxLine(int panel, int control, int line, std::string* text);
@@ -220,6 +256,8 @@ inline constexpr int VAL_MANUAL = 0;
 inline constexpr int VAL_AUTOSCALE = 1;
 
 inline constexpr int VAL_DELETE_ALL_PLOTS = -1;
+// Fill colour of a PlotRectangle that is not filled (any value outside 0 to 0xFFFFFF).
+inline constexpr int VAL_TRANSPARENT = 0x1000000;
 inline constexpr int VAL_IMMEDIATE_DRAW = 1;
 inline constexpr int VAL_DELAYED_DRAW = 0;
 
@@ -245,10 +283,15 @@ int GetGraphCursor(int panel, int control, int cursor, double* x, double* y);
 int PlotStripChart(int panel, int control, const void* yArray, int numberOfPoints,
                    int startingIndex, int skipCount, int dataType);
 int ClearStripChart(int panel, int control);
+// Traces count from 1; a colour may be set for any of the first kMaxStripTraces traces, also
+// before ATTR_NUM_TRACES reaches it.
+inline constexpr int kMaxStripTraces = 16;
 int SetTraceAttribute(int panel, int control, int trace, int attribute, int value);
+int GetTraceAttribute(int panel, int control, int trace, int attribute, int* value);
 
 // ---- Popups -----------------------------------------------------------------------------------
 
+// Popups are modal dialogs; while one is open, events go on being processed (callbacks nest).
 int MessagePopup(const char* title, const char* message);
 // Non-zero for yes.
 int ConfirmPopup(const char* title, const char* message);
@@ -261,6 +304,10 @@ inline constexpr int VAL_LOAD_BUTTON = 3;
 inline constexpr int VAL_NO_FILE_SELECTED = 0;
 inline constexpr int VAL_EXISTING_FILE_SELECTED = 1;
 inline constexpr int VAL_NEW_FILE_SELECTED = 2;
+
+// VAL_OK_BUTTON and VAL_SAVE_BUTTON let the user type a new file name (result 2);
+// VAL_SELECT_BUTTON and VAL_LOAD_BUTTON accept existing files only. fileTypeList holds patterns
+// separated by ';' ("*.ini;*.cfg"); without restrictExtension an "all files" filter is added.
 
 // pathName receives the chosen path (at most MAX_PATHNAME_LEN bytes with terminator).
 int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,

@@ -42,6 +42,12 @@ std::vector<double> StripTrace(int panel, int control, int trace);
 QWidget* ControlWidget(int panel, int control);
 QWidget* PanelWidget(int panel);
 
+// Panels installed as modal popups (InstallPopup), the first installed first; the last one is
+// the only panel that takes input.
+std::vector<int> InstalledPopups();
+// True while the panel's window is modal for the application.
+bool PanelIsModal(int panel);
+
 // Popups: scripted answers are used in order, each by the next popup shown; with none queued a
 // real dialog opens (or, offscreen under test, the popup answers "no" / cancel at once).
 struct PopupAnswer {

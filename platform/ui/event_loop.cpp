@@ -1,0 +1,165 @@
+// The run-time start, the event loop and ProcessSystemEvents.
+#include "platform/ui/event_loop.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/panel_widget.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/ui.h"
+
+namespace mirx::ui {
+
+namespace {
+
+// How long ProcessSystemEvents may wait when nothing is pending: short enough that a polling
+// loop sees every change at once, long enough that it does not keep a core busy.
+constexpr int kIdleWaitMs = 1;
+// Rounds of event processing per call while each round still finds something: catches events
+// of lower priority without letting a stream of new ones hold the caller.
+constexpr int kMaxRounds = 8;
+
+struct LoopFrame {
+    QEventLoop* loop;
+    int depthAtStart;
+};
+
+struct LoopState {
+    std::vector<LoopFrame> loops;
+    int callbackDepth = 0;
+    bool quitRequested = false;
+    int quitCode = 0;
+};
+
+LoopState& S() {
+    static LoopState state;
+    return state;
+}
+
+void EndLoopIfDue() {
+    LoopState& s = S();
+    if (!s.quitRequested || s.loops.empty()) return;
+    if (s.callbackDepth <= s.loops.back().depthAtStart) s.loops.back().loop->exit(s.quitCode);
+}
+
+// The application this layer made itself, with what its argc and argv point to.
+struct OwnedApplication {
+    int argc = 0;
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    std::unique_ptr<QApplication> app;
+
+    ~OwnedApplication() {
+        if (!app) return;
+        // Panels the program left are discarded while the toolkit still runs.
+        for (int handle : PanelHandles()) DiscardPanel(handle);
+        app.reset();
+    }
+};
+
+OwnedApplication& Owned() {
+    static OwnedApplication owned;
+    return owned;
+}
+
+bool DisplayAvailable() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+CallbackScope::CallbackScope() { ++S().callbackDepth; }
+
+CallbackScope::~CallbackScope() {
+    --S().callbackDepth;
+    EndLoopIfDue();
+}
+
+int CallbackDepth() { return S().callbackDepth; }
+
+bool EnsureToolkit() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return false;
+    // Panels close when the program says so, never because the last window went away.
+    app->setQuitOnLastWindowClosed(false);
+    return true;
+}
+
+}  // namespace mirx::ui
+
+using namespace mirx::ui;
+
+int InitRuntime(int argc, char* argv[]) {
+    if (QCoreApplication::instance()) return EnsureToolkit() ? 1 : 0;
+    // Without a display the toolkit would abort the process; report it instead.
+    if (!DisplayAvailable()) return 0;
+    OwnedApplication& owned = Owned();
+    owned.args.clear();
+    for (int i = 0; argv && i < argc && argv[i]; ++i) owned.args.emplace_back(argv[i]);
+    if (owned.args.empty()) owned.args.emplace_back("mirx");
+    owned.argv.clear();
+    for (std::string& a : owned.args) owned.argv.push_back(a.data());
+    owned.argv.push_back(nullptr);
+    owned.argc = static_cast<int>(owned.args.size());
+    owned.app = std::make_unique<QApplication>(owned.argc, owned.argv.data());
+    return EnsureToolkit() ? 1 : 0;
+}
+
+int RunUserInterface() {
+    if (!EnsureToolkit()) return UIE_NOT_ENOUGH_MEMORY;
+    LoopState& s = S();
+    // A quit that came before the loop (from a callback during start-up) ends it at once.
+    if (s.quitRequested && s.callbackDepth == 0) {
+        s.quitRequested = false;
+        return s.quitCode;
+    }
+    QEventLoop loop;
+    s.loops.push_back({&loop, s.callbackDepth});
+    const int code = loop.exec();
+    s.loops.pop_back();
+    s.quitRequested = false;
+    return code;
+}
+
+int QuitUserInterface(int returnCode) {
+    LoopState& s = S();
+    s.quitRequested = true;
+    s.quitCode = returnCode;
+    EndLoopIfDue();
+    return 0;
+}
+
+int ProcessSystemEvents() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!QCoreApplication::instance() || !dispatcher) return 0;
+    QCoreApplication::sendPostedEvents();
+    bool any = false;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        if (!dispatcher->processEvents(QEventLoop::AllEvents)) break;
+        any = true;
+    }
+    if (!any) {
+        // Nothing was pending: sleep until the next event, or a millisecond at most.
+        static QPointer<QTimer> wake;
+        if (!wake) {
+            wake = new QTimer(QCoreApplication::instance());
+            wake->setSingleShot(true);
+            wake->setTimerType(Qt::PreciseTimer);
+        }
+        wake->start(kIdleWaitMs);
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        wake->stop();
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+// What tests read back instead of pixels.
+#include "platform/ui/ui_inspect.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/graph_widget.h"
+#include "platform/ui/panel_widget.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/strip_chart_widget.h"
+
+namespace ui_inspect {
+
+using namespace mirx::ui;
+
+std::vector<PlotRecord> Plots(int panel, int control) {
+    GraphWidget* g = GraphOf(FindControl(panel, control));
+    return g ? g->Plots() : std::vector<PlotRecord>{};
+}
+
+std::vector<PlotRecord> DrawnPlots(int panel, int control) {
+    GraphWidget* g = GraphOf(FindControl(panel, control));
+    return g ? g->DrawnPlots() : std::vector<PlotRecord>{};
+}
+
+AxisRange Axis(int panel, int control, int axis) {
+    Control* c = FindControl(panel, control);
+    if (GraphWidget* g = GraphOf(c)) return g->Axis(axis);
+    if (StripChartWidget* s = StripOf(c)) {
+        const AxisSetting a = s->Axis(axis);
+        return {a.mode, a.min, a.max};
+    }
+    return {-1, 0, 0};
+}
+
+bool Cursor(int panel, int control, int cursor, double* x, double* y) {
+    GraphWidget* g = GraphOf(FindControl(panel, control));
+    return g && g->Cursor(cursor, x, y);
+}
+
+std::vector<double> StripTrace(int panel, int control, int trace) {
+    StripChartWidget* s = StripOf(FindControl(panel, control));
+    return s ? s->Trace(trace) : std::vector<double>{};
+}
+
+QWidget* ControlWidget(int panel, int control) {
+    Control* c = FindControl(panel, control);
+    return c ? c->body.data() : nullptr;
+}
+
+QWidget* PanelWidget(int panel) {
+    Panel* p = FindPanel(panel);
+    return p ? p->widget.data() : nullptr;
+}
+
+std::vector<int> InstalledPopups() { return PopupStack(); }
+
+bool PanelIsModal(int panel) {
+    Panel* p = FindPanel(panel);
+    return p && p->widget && p->widget->windowModality() != Qt::NonModal;
+}
+
+}  // namespace ui_inspect

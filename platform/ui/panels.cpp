@@ -1,0 +1,391 @@
+// Panels: loading from the resource file, showing, placing, attributes, modal popups, NewCtrl.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <climits>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/event_loop.h"
+#include "platform/ui/panel_widget.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/values.h"
+
+namespace mirx::ui {
+
+namespace {
+
+constexpr const char* kApplicationFont = "NIApp";
+constexpr int kDecorationColor = 0xC0C0C0;
+
+std::string& LoadError() {
+    static std::string error;
+    return error;
+}
+
+QColor ToColor(int rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// Every callback name the panel uses must be one the program registered.
+int CheckCallbacks(const PanelSpec& spec, std::string* error) {
+    PanelCallbackPtr p = nullptr;
+    if (!spec.callback.empty() && !FindPanelCallback(spec.callback, &p)) {
+        *error = "panel " + std::to_string(spec.resource) + ": panel callback \"" + spec.callback +
+                 "\" is not registered";
+        return UIE_UNKNOWN_CALLBACK;
+    }
+    for (const ControlSpec& c : spec.controls) {
+        CtrlCallbackPtr f = nullptr;
+        if (!c.callback.empty() && !FindCtrlCallback(c.callback, &f)) {
+            *error = "panel " + std::to_string(spec.resource) + ": control " +
+                     std::to_string(c.id) + ": callback \"" + c.callback + "\" is not registered";
+            return UIE_UNKNOWN_CALLBACK;
+        }
+    }
+    return 0;
+}
+
+std::unique_ptr<Control> MakeControl(const ControlSpec& spec) {
+    auto c = std::make_unique<Control>();
+    c->spec = spec;
+    if (!spec.callback.empty()) FindCtrlCallback(spec.callback, &c->callback);
+    c->number = Coerce(*c, spec.number);
+    c->text = spec.text;
+    if (spec.kind == Kind::String && spec.maxLength > 0 &&
+        c->text.size() > static_cast<std::size_t>(spec.maxLength)) {
+        c->text.resize(static_cast<std::size_t>(spec.maxLength));
+    }
+    if (spec.kind == Kind::Table) {
+        c->cells.assign(static_cast<std::size_t>(spec.rows * spec.columns), std::nullopt);
+    }
+    c->dimmed = spec.dimmed;
+    c->visible = spec.visible;
+    c->textColorSet = spec.textColor.has_value();
+    c->textColor = spec.textColor.value_or(kBlack);
+    c->backColorSet = spec.backColor.has_value();
+    c->backColor = spec.backColor.value_or(kWhite);
+    c->frameColor =
+        spec.color.value_or(spec.kind == Kind::Decoration ? kDecorationColor : kDefaultFrameColor);
+    c->pointSize = spec.pointSize.value_or(QApplication::font().pointSize());
+    c->fontName = kApplicationFont;
+    c->tooltip = spec.tooltip;
+    return c;
+}
+
+int Lookup(int panel, Panel** out) {
+    *out = FindPanel(panel);
+    return *out && (*out)->widget ? 0 : UIE_INVALID_PANEL;
+}
+
+bool IsTopLevel(const Panel& p) { return p.parent == 0; }
+
+QRect ScreenArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void Place(Panel& p, int top, int left) {
+    PanelWidget* w = p.widget;
+    const QRect area = IsTopLevel(p) ? ScreenArea() : w->parentWidget()->rect();
+    if (top == VAL_AUTO_CENTER) top = area.top() + (area.height() - w->height()) / 2;
+    if (left == VAL_AUTO_CENTER) left = area.left() + (area.width() - w->width()) / 2;
+    if (IsTopLevel(p)) {
+        w->setGeometry(left, top, w->width(), w->height());
+    } else {
+        w->move(left, top);
+    }
+}
+
+void DeleteWidget(QWidget* w) {
+    if (!w) return;
+    w->hide();
+    // Inside a callback the widget may be the one whose event is being handled.
+    if (CallbackDepth() > 0) {
+        w->deleteLater();
+    } else {
+        delete w;
+    }
+}
+
+}  // namespace
+
+}  // namespace mirx::ui
+
+using namespace mirx::ui;
+
+const char* LoadPanelErrorText() { return LoadError().c_str(); }
+
+int LoadPanel(int parent, const char* fileName, int resourceId) {
+    std::string& error = LoadError();
+    if (!EnsureToolkit()) {
+        error = "the run time is not started";
+        return UIE_NOT_ENOUGH_MEMORY;
+    }
+    Panel* parentPanel = nullptr;
+    if (parent != 0 && Lookup(parent, &parentPanel) < 0) {
+        error = "parent panel " + std::to_string(parent) + " does not exist";
+        return UIE_INVALID_PANEL;
+    }
+    if (!fileName || !*fileName) {
+        error = "no resource file named";
+        return UIE_FILE_NOT_FOUND;
+    }
+    PanelSpec spec;
+    if (int r = ReadPanelSpec(ResolveResourcePath(fileName), resourceId, &spec, &error); r < 0) {
+        return r;
+    }
+    if (int r = CheckCallbacks(spec, &error); r < 0) {
+        error = std::string(fileName) + ": " + error;
+        return r;
+    }
+    error.clear();
+
+    auto panel = std::make_unique<Panel>();
+    panel->parent = parent;
+    panel->resource = resourceId;
+    if (!spec.callback.empty()) FindPanelCallback(spec.callback, &panel->callback);
+    for (const ControlSpec& c : spec.controls) panel->controls[c.id] = MakeControl(c);
+    Panel* p = panel.get();
+    const int handle = AddPanel(std::move(panel));
+
+    auto* w = new PanelWidget(handle, parentPanel ? parentPanel->widget.data() : nullptr);
+    p->widget = w;
+    w->setWindowTitle(QString::fromStdString(spec.title));
+    if (spec.color) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, ToColor(*spec.color));
+        w->setPalette(pal);
+    }
+    w->resize(spec.width, spec.height);
+    Place(*p, spec.top, spec.left);
+    // In the file's order, which is also the order in which they overlap.
+    for (const ControlSpec& c : spec.controls) BuildControl(*p->controls[c.id], w);
+    if (spec.visible) {
+        w->show();
+    } else {
+        w->hide();
+    }
+    return handle;
+}
+
+int DisplayPanel(int panel) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    p->widget->show();
+    p->widget->raise();
+    if (IsTopLevel(*p)) p->widget->activateWindow();
+    return 0;
+}
+
+int HidePanel(int panel) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    p->widget->hide();
+    return 0;
+}
+
+int DiscardPanel(int panel) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    QPointer<PanelWidget> w = p->widget;
+    RemovePanel(panel);  // children too; their widgets live inside w
+    DeleteWidget(w);
+    return 0;
+}
+
+int SetPanelPos(int panel, int top, int left) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    Place(*p, top, left);
+    return 0;
+}
+
+int SetPanelSize(int panel, int height, int width) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    QWidget* w = p->widget;
+    const int h = height == VAL_AUTO_CENTER ? w->height() : height;
+    const int wd = width == VAL_AUTO_CENTER ? w->width() : width;
+    if (h < 1 || wd < 1) return UIE_INVALID_INDEX;
+    w->resize(wd, h);
+    return 0;
+}
+
+int SetActivePanel(int panel) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    p->widget->raise();
+    if (IsTopLevel(*p)) {
+        p->widget->activateWindow();
+    } else {
+        p->widget->window()->activateWindow();
+    }
+    return 0;
+}
+
+int SetActiveCtrl(int panel, int control) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    Control* c = FindControl(panel, control);
+    if (!c || !c->body) return UIE_INVALID_CONTROL;
+    c->body->setFocus(Qt::OtherFocusReason);
+    return 0;
+}
+
+int InstallPopup(int panel) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    std::vector<int>& stack = PopupStack();
+    stack.erase(std::remove(stack.begin(), stack.end(), panel), stack.end());
+    stack.push_back(panel);
+    QWidget* w = p->widget;
+    // Modality can change only while the window is hidden.
+    w->hide();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return 0;
+}
+
+int RemovePopup(int removeAll) {
+    std::vector<int>& stack = PopupStack();
+    while (!stack.empty()) {
+        const int handle = stack.back();
+        stack.pop_back();
+        if (Panel* p = FindPanel(handle); p && p->widget) {
+            p->widget->hide();
+            p->widget->setWindowModality(Qt::NonModal);
+        }
+        if (!removeAll) break;
+    }
+    return 0;
+}
+
+int SetPanelAttribute(int panel, int attribute, int value) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    QWidget* w = p->widget;
+    switch (attribute) {
+        case ATTR_LEFT:
+            return SetPanelPos(panel, w->y(), value);
+        case ATTR_TOP:
+            return SetPanelPos(panel, value, w->x());
+        case ATTR_WIDTH:
+            return SetPanelSize(panel, w->height(), value);
+        case ATTR_HEIGHT:
+            return SetPanelSize(panel, value, w->width());
+        case ATTR_VISIBLE:
+            return value ? DisplayPanel(panel) : HidePanel(panel);
+        case ATTR_WINDOW_ZOOM: {
+            if (!IsTopLevel(*p)) return UIE_INVALID_ATTRIBUTE;
+            Qt::WindowStates state = Qt::WindowNoState;
+            if (value == VAL_MAXIMIZE) {
+                state = Qt::WindowMaximized;
+            } else if (value == VAL_MINIMIZE) {
+                state = Qt::WindowMinimized;
+            } else if (value != VAL_NO_ZOOM) {
+                return UIE_INVALID_INDEX;
+            }
+            w->setWindowState(state);
+            return 0;
+        }
+        case ATTR_TITLE:
+            return UIE_TYPE_MISMATCH;
+        default:
+            return UIE_INVALID_ATTRIBUTE;
+    }
+}
+
+int SetPanelAttribute(int panel, int attribute, const char* value) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (attribute != ATTR_TITLE) {
+        switch (attribute) {
+            case ATTR_LEFT:
+            case ATTR_TOP:
+            case ATTR_WIDTH:
+            case ATTR_HEIGHT:
+            case ATTR_VISIBLE:
+            case ATTR_WINDOW_ZOOM:
+                return UIE_TYPE_MISMATCH;
+            default:
+                return UIE_INVALID_ATTRIBUTE;
+        }
+    }
+    p->widget->setWindowTitle(QString::fromUtf8(value ? value : ""));
+    return 0;
+}
+
+int GetPanelAttribute(int panel, int attribute, int* value) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (!value) return UIE_INVALID_INDEX;
+    QWidget* w = p->widget;
+    switch (attribute) {
+        case ATTR_LEFT:
+            *value = w->x();
+            return 0;
+        case ATTR_TOP:
+            *value = w->y();
+            return 0;
+        case ATTR_WIDTH:
+            *value = w->width();
+            return 0;
+        case ATTR_HEIGHT:
+            *value = w->height();
+            return 0;
+        case ATTR_VISIBLE:
+            *value = w->isHidden() ? 0 : 1;
+            return 0;
+        case ATTR_WINDOW_ZOOM: {
+            if (!IsTopLevel(*p)) return UIE_INVALID_ATTRIBUTE;
+            const Qt::WindowStates s = w->windowState();
+            *value = s & Qt::WindowMinimized   ? VAL_MINIMIZE
+                     : s & Qt::WindowMaximized ? VAL_MAXIMIZE
+                                               : VAL_NO_ZOOM;
+            return 0;
+        }
+        case ATTR_TITLE:
+            return UIE_TYPE_MISMATCH;
+        default:
+            return UIE_INVALID_ATTRIBUTE;
+    }
+}
+
+int GetPanelAttribute(int panel, int attribute, std::string* value) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (attribute != ATTR_TITLE) {
+        int v = 0;
+        const int r = GetPanelAttribute(panel, attribute, &v);
+        return r < 0 ? r : UIE_TYPE_MISMATCH;
+    }
+    if (!value) return UIE_INVALID_INDEX;
+    *value = p->widget->windowTitle().toStdString();
+    return 0;
+}
+
+int NewCtrl(int panel, int style, const char* label, int top, int left) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (style != CTRL_TEXT_MSG) return UIE_INVALID_CONTROL;
+    const int id = p->controls.empty() ? 1 : p->controls.rbegin()->first + 1;
+    if (id <= 0) return UIE_NOT_ENOUGH_MEMORY;
+    ControlSpec spec;
+    spec.id = id;
+    spec.kind = Kind::TextMessage;
+    spec.dataType = DataType::String;
+    spec.text = label ? label : "";
+    spec.top = top;
+    spec.left = left;
+    spec.sizeToText = true;
+    auto control = MakeControl(spec);
+    control->panel = panel;
+    Control& c = *control;
+    p->controls[id] = std::move(control);
+    BuildControl(c, p->widget);
+    return id;
+}

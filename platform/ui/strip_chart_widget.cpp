@@ -1,0 +1,149 @@
+#include "platform/ui/strip_chart_widget.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace mirx::ui {
+
+namespace {
+
+constexpr int kMaxPointsPerScreen = 100000;
+
+// Distinct colours for traces the program gives none.
+constexpr int kDefaultTraceColors[] = {0xFF0000, 0x008000, 0x0000FF, 0x000000,
+                                       0xFF8000, 0x800080, 0x008080, 0x808000};
+
+QColor ToColor(int rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+}  // namespace
+
+StripChartWidget::StripChartWidget(const StripSetup& setup, QWidget* parent)
+    : QWidget(parent),
+      title_(setup.title),
+      pointsPerScreen_(std::clamp(setup.pointsPerScreen, 1, kMaxPointsPerScreen)) {
+    data_.resize(std::clamp(setup.traces, 1, kMaxStripTraces));
+    for (std::size_t i = 0; i < colors_.size(); ++i) {
+        colors_[i] = kDefaultTraceColors[i % std::size(kDefaultTraceColors)];
+    }
+    axes_[VAL_XAXIS] = {VAL_MANUAL, 0, static_cast<double>(pointsPerScreen_ - 1)};
+    axes_[VAL_LEFT_YAXIS] = {VAL_MANUAL, setup.yMin, setup.yMax};
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void StripChartWidget::Append(const std::vector<double>& values) {
+    const std::size_t n = data_.size();
+    for (std::size_t i = 0; i < values.size(); ++i) data_[i % n].push_back(values[i]);
+    Trim();
+    update();
+}
+
+void StripChartWidget::Clear() {
+    for (auto& t : data_) t.clear();
+    update();
+}
+
+void StripChartWidget::Trim() {
+    for (auto& t : data_) {
+        while (t.size() > static_cast<std::size_t>(pointsPerScreen_)) t.pop_front();
+    }
+}
+
+int StripChartWidget::SetTraces(int count) {
+    if (count < 1 || count > kMaxStripTraces) return UIE_INVALID_INDEX;
+    data_.resize(count);
+    update();
+    return 0;
+}
+
+int StripChartWidget::SetPointsPerScreen(int points) {
+    if (points < 1 || points > kMaxPointsPerScreen) return UIE_INVALID_INDEX;
+    pointsPerScreen_ = points;
+    Trim();
+    update();
+    return 0;
+}
+
+int StripChartWidget::SetTraceColor(int trace, int color) {
+    if (trace < 1 || trace > kMaxStripTraces) return UIE_INVALID_INDEX;
+    colors_[trace - 1] = color;
+    update();
+    return 0;
+}
+
+int StripChartWidget::TraceColor(int trace, int* color) const {
+    if (trace < 1 || trace > kMaxStripTraces) return UIE_INVALID_INDEX;
+    *color = colors_[trace - 1];
+    return 0;
+}
+
+int StripChartWidget::SetAxis(int axis, int mode, double min, double max) {
+    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS) return UIE_INVALID_INDEX;
+    if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE) return UIE_INVALID_INDEX;
+    axes_[axis].mode = mode;
+    if (mode == VAL_MANUAL) {
+        axes_[axis].min = min;
+        axes_[axis].max = max;
+    }
+    update();
+    return 0;
+}
+
+AxisSetting StripChartWidget::Axis(int axis) const {
+    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS) return {-1, 0, 0};
+    return axes_[axis];
+}
+
+std::vector<double> StripChartWidget::Trace(int trace) const {
+    if (trace < 1 || trace > Traces()) return {};
+    const auto& t = data_[trace - 1];
+    return std::vector<double>(t.begin(), t.end());
+}
+
+void StripChartWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    Span ys = DrawSpan(axes_[VAL_LEFT_YAXIS].min, axes_[VAL_LEFT_YAXIS].max);
+    if (axes_[VAL_LEFT_YAXIS].mode == VAL_AUTOSCALE) {
+        double lo = INFINITY;
+        double hi = -INFINITY;
+        for (const auto& t : data_) {
+            for (double v : t) {
+                if (std::isfinite(v)) {
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+            }
+        }
+        if (lo <= hi) ys = DrawSpan(lo, hi);
+    }
+    // The newest point stands at the right end; older ones scroll to the left.
+    const Span xs = DrawSpan(0, pointsPerScreen_ - 1);
+    const QRect area = DrawAxes(painter, rect(), xs, ys, title_, QString(), QString(), false);
+    painter.setClipRect(area.adjusted(1, 1, 0, 0));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (std::size_t t = 0; t < data_.size(); ++t) {
+        const auto& points = data_[t];
+        if (points.empty()) continue;
+        const double first = pointsPerScreen_ - static_cast<double>(points.size());
+        QPainterPath path;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double v = points[i];
+            const QPointF q(
+                ClampPixel(area.left() + (first + i - xs.lo) / (xs.hi - xs.lo) * area.width()),
+                ClampPixel(area.bottom() - (v - ys.lo) / (ys.hi - ys.lo) * area.height()));
+            if (i == 0) {
+                path.moveTo(q);
+            } else {
+                path.lineTo(q);
+            }
+        }
+        painter.setPen(QPen(ToColor(colors_[t]), 1.2));
+        painter.drawPath(path);
+    }
+}
+
+}  // namespace mirx::ui
