@@ -23,7 +23,8 @@ int GetProjectDir(char directory[MAX_DIRNAME_LEN]);
 int MakePathname(const char* directory, const char* fileName, char pathName[MAX_PATHNAME_LEN]);
 
 // Splits a path into drive (always empty here), directory (with its trailing separator) and file
-// name. Any output may be null. Returns 0.
+// name. Any output may be null; outputs hold MAX_DRIVENAME_LEN, MAX_DIRNAME_LEN and
+// MAX_FILENAME_LEN bytes. Returns 0, or -1 when a piece had to be cut short (or the path is null).
 int SplitPath(const char* pathName, char* driveName, char* directoryName, char* fileName);
 
 // 1 when the file exists (its size in *fileSize, which may be null), 0 when it does not,
@@ -37,5 +38,6 @@ inline constexpr int FILE_ATTR_SYSTEM = 0x4;
 inline constexpr int FILE_ATTR_ARCHIVE = 0x20;
 
 // Sets read-only from the bits (hidden, system and archive have no meaning on this system and
-// are accepted). Returns 0, or negative when the file does not exist.
+// are accepted). Read-only takes all write permission away; 0 gives the owner's back; -1 leaves
+// it as it is. Returns 0, or negative when the file does not exist or cannot be changed.
 int SetFileAttrs(const char* fileName, int readOnly, int system, int hidden, int archive);

@@ -1,0 +1,178 @@
+// Clock, pauses, program directory, path pieces and file information.
+#include "platform/utility/utility.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+  public:
+    TempDir() {
+        char tmpl[] = "/tmp/mirx-utility-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    std::string File(const std::string& name, const std::string& content) const {
+        const std::string path = (path_ / name).string();
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+TEST(Clock, TimerNeverGoesBackAndDelaySleepsAtLeastItsTime) {
+    const double t0 = Timer();
+    Delay(0.05);
+    const double t1 = Timer();
+    EXPECT_GE(t1 - t0, 0.05);
+    Delay(-1.0);  // nothing to wait for
+    Delay(0.0);
+    EXPECT_GE(Timer(), t1);
+}
+
+TEST(Clock, DelayProcessesNoEvents) {
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
+    Delay(0.05);
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
+}
+
+TEST(ProjectDir, IsTheDirectoryOfTheRunningBinary) {
+    char dir[MAX_DIRNAME_LEN];
+    ASSERT_EQ(GetProjectDir(dir), 0);
+    EXPECT_EQ(fs::path(dir), fs::canonical(MIRX_TEST_BINARY_DIR));
+    EXPECT_NE(dir[std::string(dir).size() - 1], '/');
+}
+
+struct MakePathnameCase {
+    const char* directory;
+    const char* file;
+    int result;
+    const char* path;
+};
+
+TEST(Paths, MakePathnameJoinsWithOneSeparator) {
+    const std::string longDir(MAX_PATHNAME_LEN - 6, 'd');  // + "/" + "x.ini" needs one more
+    const MakePathnameCase cases[] = {
+        {"/opt/mirx", "MIRX-Scope.ini", 0, "/opt/mirx/MIRX-Scope.ini"},
+        {"/opt/mirx/", "MIRX-Scope.ini", 0, "/opt/mirx/MIRX-Scope.ini"},
+        {"/", "a.dat", 0, "/a.dat"},
+        {"", "a.dat", 0, "a.dat"},
+        {"relative/dir", "b c.ini", 0, "relative/dir/b c.ini"},
+        {longDir.c_str(), "x.in", 0, nullptr},  // exactly fills the buffer
+        {longDir.c_str(), "x.ini", -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.directory).substr(0, 40) + " + " + c.file);
+        char path[MAX_PATHNAME_LEN];
+        std::fill(std::begin(path), std::end(path), 'Z');
+        EXPECT_EQ(MakePathname(c.directory, c.file, path), c.result);
+        const std::string expected =
+            c.path != nullptr ? c.path : std::string(c.directory) + "/" + c.file;
+        EXPECT_EQ(std::string(path), expected);
+    }
+    char path[MAX_PATHNAME_LEN] = "old";
+    EXPECT_EQ(MakePathname(nullptr, "a", path), -1);
+    EXPECT_STREQ(path, "");
+}
+
+struct SplitPathCase {
+    std::string path;
+    int result;
+    std::string directory;
+    std::string file;
+};
+
+TEST(Paths, SplitPathGivesDirectoryWithSeparatorAndFileName) {
+    const std::string longName(MAX_FILENAME_LEN + 10, 'f');
+    const SplitPathCase cases[] = {
+        {"/home/user/MIRX-PARA.ini", 0, "/home/user/", "MIRX-PARA.ini"},
+        {"/MIRX-PARA.ini", 0, "/", "MIRX-PARA.ini"},
+        {"MIRX-PARA.ini", 0, "", "MIRX-PARA.ini"},
+        {"/home/user/", 0, "/home/user/", ""},
+        {"", 0, "", ""},
+        {"/d/" + longName, -1, "/d/", longName.substr(0, MAX_FILENAME_LEN - 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 40));
+        char drive[MAX_DRIVENAME_LEN] = "x";
+        char dir[MAX_DIRNAME_LEN] = "x";
+        char file[MAX_FILENAME_LEN] = "x";
+        EXPECT_EQ(SplitPath(c.path.c_str(), drive, dir, file), c.result);
+        EXPECT_STREQ(drive, "");
+        EXPECT_EQ(std::string(dir), c.directory);
+        EXPECT_EQ(std::string(file), c.file);
+    }
+    // Any output may be left out.
+    char file[MAX_FILENAME_LEN];
+    EXPECT_EQ(SplitPath("/a/b.c", nullptr, nullptr, file), 0);
+    EXPECT_STREQ(file, "b.c");
+}
+
+TEST(FileInfo, TellsExistingMissingAndDirectory) {
+    TempDir dir;
+    const std::string file = dir.File("data.dat", std::string(1234, 'x'));
+    const std::string empty = dir.File("empty.dat", "");
+    long size = -1;
+    EXPECT_EQ(GetFileInfo(file.c_str(), &size), 1);
+    EXPECT_EQ(size, 1234);
+    EXPECT_EQ(GetFileInfo(empty.c_str(), &size), 1);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(GetFileInfo(file.c_str(), nullptr), 1);
+
+    size = -1;
+    EXPECT_EQ(GetFileInfo((dir.path() / "missing.dat").c_str(), &size), 0);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(GetFileInfo((dir.path() / "data.dat" / "below").c_str(), &size), 0);
+    EXPECT_EQ(GetFileInfo(dir.path().c_str(), &size), 0);
+    EXPECT_LT(GetFileInfo(nullptr, &size), 0);
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode;
+}
+
+TEST(FileAttrs, ReadOnlyTakesWritePermissionAwayAndGivesItBack) {
+    TempDir dir;
+    const std::string file = dir.File("MIRX-Scope.ini", "[CONNECTION]\r\n");
+    chmod(file.c_str(), 0666);
+
+    // Hidden, system and archive are accepted and change nothing here.
+    ASSERT_EQ(SetFileAttrs(file.c_str(), 1, 0, 1, 1), 0);
+    EXPECT_EQ(ModeOf(file) & 0222, 0u);
+    EXPECT_EQ(ModeOf(file) & 0444, 0444u);  // still readable
+
+    ASSERT_EQ(SetFileAttrs(file.c_str(), -1, 0, 0, 0), 0);  // left as it is
+    EXPECT_EQ(ModeOf(file) & 0222, 0u);
+
+    ASSERT_EQ(SetFileAttrs(file.c_str(), 0, 0, 1, 0), 0);
+    EXPECT_NE(ModeOf(file) & S_IWUSR, 0u);
+    EXPECT_TRUE(std::ofstream(file, std::ios::app) << "more");
+
+    EXPECT_LT(SetFileAttrs((dir.path() / "missing.ini").c_str(), 1, 0, 0, 0), 0);
+}
+
+}  // namespace
