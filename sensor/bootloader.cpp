@@ -1,0 +1,32 @@
+#include "sensor/bootloader.h"
+
+#include <cstdio>
+
+namespace mirx::sensor {
+
+BootReply ReplyTo(const Record& record, bool refused) {
+    BootReply reply;
+    if (record.error != RecordError::kNone) {
+        reply.text = std::string("\r\nError: ") + RecordErrorText(record.error) + "\r\n";
+        return reply;
+    }
+    if (refused) {
+        reply.text = "\r\nError: programming failed\r\n";
+        return reply;
+    }
+    if (record.IsEnd()) {
+        // As many digits as the record's address field has.
+        const int digits = record.type == 7 ? 8 : record.type == 8 ? 6 : 4;
+        char text[80];
+        std::snprintf(text, sizeof text, "\r\nApplication started from address 0x%0*X\r\n", digits,
+                      static_cast<unsigned>(record.address));
+        reply.text = text;
+        reply.end = true;
+        return reply;
+    }
+    reply.text = ".";
+    reply.hold = record.IsData();
+    return reply;
+}
+
+}  // namespace mirx::sensor

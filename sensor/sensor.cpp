@@ -1,0 +1,676 @@
+// The sensor's thread: takes bytes from the master as the line delivers them, acts on each frame or
+// S-record when its last byte has arrived, and sends the answers at the line rate.
+#include "sensor/sensor.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "sensor/bootloader.h"
+#include "sensor/faults.h"
+#include "sensor/firmware.h"
+#include "sensor/line.h"
+#include "sensor/srecord.h"
+
+namespace mirx::sensor {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A partial frame survives gaps of a few byte times; the floor allows for the scheduler.
+constexpr int kGapBytes = 8;
+constexpr Clock::duration kMinGap = 10ms;
+// Output goes out in pieces of about this much line time.
+constexpr Clock::duration kChunkTime = 2ms;
+// A record that stops coming is given up after this long.
+constexpr Clock::duration kRecordTimeout = 1s;
+// How often the boot loader looks whether the program has switched to its rate.
+constexpr Clock::duration kBannerRetry = 20ms;
+constexpr uint8_t kXon = 0x11;
+constexpr uint8_t kXoff = 0x13;
+constexpr Clock::time_point kNever = Clock::time_point::max();
+
+Clock::duration Seconds(double s) {
+    s = std::max(0.0, s);
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+}
+
+std::size_t ChunkBytes(int baud) {
+    const auto per_byte = ByteTime(baud);
+    return per_byte.count() > 0 ? std::max<std::size_t>(1, kChunkTime / per_byte) : 1;
+}
+
+struct OutJob {
+    std::vector<uint8_t> bytes;
+    Clock::time_point not_before;
+    After after = After::kNothing;
+    int baud = 0;             // rate after kSwitchBaud
+    bool leave_boot = false;  // the application starts once this is out
+    bool flow = false;        // XON or XOFF: sent whatever the rate, never lost
+    std::size_t sent = 0;
+    bool started = false;
+    Clock::time_point start;
+};
+
+struct PendingInput {
+    Clock::time_point ready;
+    std::optional<wire::Frame> frame;
+    std::optional<Record> record;
+};
+
+enum class Boot { kOff, kStarting, kReady };
+
+}  // namespace
+
+struct Sensor::Impl {
+    explicit Impl(Options o, Profile profile)
+        : options(std::move(o)), firmware(std::move(profile)), faults(options.faults) {
+        firmware.scene().SetMoving(options.moving_scene);
+        baud = wire::BaudOfIndex(firmware.profile().baud_index);
+    }
+
+    void Run();
+    Clock::time_point Step(Clock::time_point now);
+    void ReadInput(Clock::time_point now);
+    void ActOnFrame(const wire::Frame& frame, Clock::time_point now);
+    void ActOnRecord(const Record& record, Clock::time_point now);
+    Clock::time_point Transmit(Clock::time_point now);
+    void WriteOut(const uint8_t* data, std::size_t n, bool flow);
+    void Finish(const OutJob& job, Clock::time_point now);
+    void HangUp();
+    void DoPowerCycle();
+    void ReleaseHold();
+    double SinceStart(Clock::time_point t) const {
+        return std::chrono::duration<double>(t - epoch).count();
+    }
+    void Wake() const {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = write(wake_write, &byte, 1);
+    }
+
+    Options options;
+    Clock::time_point epoch = Clock::now();
+    Pty pty;
+    int wake_read = -1;
+    int wake_write = -1;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> power_cycle{false};
+
+    // Shared with the caller's thread.
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    Firmware firmware;
+    Faults faults;
+    FaultCounters counters;
+    std::deque<ReceivedFrame> frames;
+    std::size_t frame_count = 0;
+    std::deque<BootRecord> records;
+    int baud = wire::kDefaultBaud;
+    Mode mode = Mode::kNormal;
+
+    // The thread's own.
+    Boot boot = Boot::kOff;
+    Clock::time_point boot_ready;
+    bool banner_due = false;
+    Clock::time_point banner_retry;
+    int boot_line = 0;
+    bool held = false;  // XOFF sent, XON not yet
+    FrameAssembler assembler;
+    RecordReader reader;
+    Clock::time_point record_last;
+    Clock::time_point rx_free;
+    Clock::time_point tx_free;
+    std::deque<PendingInput> pending;
+    std::deque<OutJob> out;
+};
+
+void Sensor::Impl::Run() {
+    while (!stopping.load()) {
+        if (power_cycle.exchange(false)) {
+            DoPowerCycle();
+        }
+        const Clock::time_point next = Step(Clock::now());
+        timespec timeout{};
+        if (next != kNever) {
+            const auto wait = std::max(Clock::duration::zero(), next - Clock::now());
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+            timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+            timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        }
+        pollfd fds[2] = {{wake_read, POLLIN, 0}, {pty.master(), POLLIN, 0}};
+        const nfds_t count = pty.IsOpen() ? 2 : 1;
+        const int ready = ppoll(fds, count, next == kNever ? nullptr : &timeout, nullptr);
+        if (ready < 0) {
+            continue;  // a signal; deadlines are taken again
+        }
+        if (fds[0].revents & POLLIN) {
+            char drain[64];
+            while (read(wake_read, drain, sizeof drain) > 0) {
+            }
+        }
+        if (count == 2 && fds[1].revents) {
+            ReadInput(Clock::now());
+        }
+    }
+    ReleaseHold();
+}
+
+Clock::time_point Sensor::Impl::Step(Clock::time_point now) {
+    Clock::time_point next = kNever;
+    if (!pty.IsOpen()) {
+        return next;
+    }
+    while (!pending.empty() && pending.front().ready <= now) {
+        PendingInput input = std::move(pending.front());
+        pending.pop_front();
+        if (input.frame) {
+            ActOnFrame(*input.frame, now);
+        } else if (input.record) {
+            ActOnRecord(*input.record, now);
+        }
+        if (!pty.IsOpen()) {
+            return kNever;
+        }
+    }
+    if (!pending.empty()) {
+        next = std::min(next, pending.front().ready);
+    }
+    // Output finished now may start the boot loader or leave it; the timers below see that.
+    Transmit(now);
+    if (boot == Boot::kStarting) {
+        if (now >= boot_ready) {
+            boot = Boot::kReady;
+            banner_due = true;
+            banner_retry = now;
+        } else {
+            next = std::min(next, boot_ready);
+        }
+    }
+    if (boot == Boot::kReady && reader.Partial() && pending.empty()) {
+        if (now >= record_last + kRecordTimeout) {
+            if (std::optional<Record> record = reader.Expire()) {
+                ActOnRecord(*record, now);
+            }
+        } else {
+            next = std::min(next, record_last + kRecordTimeout);
+        }
+    }
+    if (boot == Boot::kReady && banner_due && now >= banner_retry) {
+        std::unique_lock lock(mutex);
+        if (faults.silent || faults.no_banner) {
+            banner_due = false;
+        } else if (pty.LineSettings().baud == baud) {
+            const std::string_view banner(kBanner);
+            OutJob job;
+            job.bytes.assign(banner.begin(), banner.end());
+            job.not_before = now;
+            out.push_back(std::move(job));
+            banner_due = false;
+        } else {
+            banner_retry = now + kBannerRetry;
+        }
+    }
+    if (banner_due) {
+        next = std::min(next, banner_retry);
+    }
+    return std::min(next, Transmit(now));
+}
+
+void Sensor::Impl::ReadInput(Clock::time_point now) {
+    uint8_t buffer[4096];
+    for (;;) {
+        const ssize_t n = read(pty.master(), buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return;
+        }
+        if (n <= 0) {
+            HangUp();  // the pseudo-terminal itself failed
+            return;
+        }
+        const Pty::Settings line = pty.LineSettings();
+        std::unique_lock lock(mutex);
+        const int own = baud;
+        const Mode current = mode;
+        lock.unlock();
+        const int line_baud = line.baud > 0 ? line.baud : own;
+        const auto byte_time = options.pacing ? ByteTime(line_baud) : Clock::duration::zero();
+        const Clock::time_point first = std::max(now, rx_free) + byte_time;
+        rx_free = first + (n - 1) * byte_time;
+
+        if (current == Mode::kNormal) {
+            std::vector<AssembledFrame> done;
+            const auto gap = std::max(kMinGap, kGapBytes * ByteTime(line_baud));
+            assembler.Feed(buffer, static_cast<std::size_t>(n), line.baud, first, byte_time, gap,
+                           done);
+            for (const AssembledFrame& frame : done) {
+                ReceivedFrame received;
+                received.bytes = frame.bytes;
+                received.baud = frame.baud;
+                received.rate_matched = frame.baud == own;
+                received.time = SinceStart(frame.arrival);
+                lock.lock();
+                frames.push_back(received);
+                while (frames.size() > options.log_limit) {
+                    frames.pop_front();
+                }
+                ++frame_count;
+                changed.notify_all();
+                lock.unlock();
+                if (options.on_frame) {
+                    options.on_frame(received);
+                }
+                if (received.rate_matched) {
+                    pending.push_back({frame.arrival, frame.bytes, std::nullopt});
+                }
+            }
+        } else if (current == Mode::kBootLoader && boot == Boot::kReady) {
+            if (line.baud != own) {
+                reader.Reset();  // what comes at another rate is noise to the boot loader
+                continue;
+            }
+            for (ssize_t i = 0; i < n; ++i) {
+                const Clock::time_point arrival = first + i * byte_time;
+                record_last = arrival;
+                if (std::optional<Record> record = reader.Feed(static_cast<char>(buffer[i]))) {
+                    pending.push_back({arrival, std::nullopt, std::move(*record)});
+                }
+            }
+        }
+        // While the boot loader starts up, nothing listens on the line.
+    }
+}
+
+void Sensor::Impl::ActOnFrame(const wire::Frame& frame, Clock::time_point now) {
+    const uint16_t command = wire::Word(frame, 1);
+    std::unique_lock lock(mutex);
+    if (mode != Mode::kNormal) {
+        return;
+    }
+    if (Hits(faults.hang_up, command)) {
+        lock.unlock();
+        HangUp();
+        return;
+    }
+    if (faults.silent || Hits(faults.mute, command)) {
+        return;
+    }
+    Answer answer = firmware.Handle(frame, SinceStart(now), faults, counters);
+    if (answer.bytes.empty() && answer.after == After::kNothing) {
+        return;  // a command this firmware does not know
+    }
+    OutJob job;
+    job.bytes = ShapeAnswer(faults, command, std::move(answer.bytes), answer.frame);
+    job.not_before = now + Seconds(faults.delay);
+    job.after = answer.after;
+    job.baud = answer.baud;
+    out.push_back(std::move(job));
+}
+
+void Sensor::Impl::ActOnRecord(const Record& record, Clock::time_point now) {
+    std::unique_lock lock(mutex);
+    if (mode != Mode::kBootLoader) {
+        return;
+    }
+    BootRecord logged;
+    logged.text = record.text;
+    logged.line = ++boot_line;
+    const bool refused = faults.srecord_error > 0 && logged.line == faults.srecord_error;
+    const BootReply reply = ReplyTo(record, refused);
+    logged.good = record.error == RecordError::kNone && !refused;
+    const bool hang_up = faults.hang_up == kAnyCommand;
+    const bool silent = faults.silent;
+    if (!silent && !hang_up) {
+        logged.reply = reply.text;
+        const Clock::time_point start = now + Seconds(faults.delay);
+        const bool hold = reply.hold && pty.LineSettings().ixon;
+        if (hold) {
+            OutJob xoff;
+            xoff.bytes = {kXoff};
+            xoff.flow = true;
+            xoff.not_before = start;
+            out.push_back(std::move(xoff));
+            OutJob xon;
+            xon.bytes = {kXon};
+            xon.flow = true;
+            xon.not_before = start + Seconds(options.programming_time);
+            out.push_back(std::move(xon));
+        }
+        OutJob answer;
+        answer.bytes.assign(reply.text.begin(), reply.text.end());
+        answer.not_before = start;
+        answer.leave_boot = reply.end;
+        out.push_back(std::move(answer));
+    }
+    records.push_back(logged);
+    while (records.size() > options.log_limit) {
+        records.pop_front();
+    }
+    changed.notify_all();
+    lock.unlock();
+    if (options.on_boot_record) {
+        options.on_boot_record(logged);
+    }
+    if (hang_up) {
+        HangUp();
+    }
+}
+
+Clock::time_point Sensor::Impl::Transmit(Clock::time_point now) {
+    while (!out.empty() && pty.IsOpen()) {
+        OutJob& job = out.front();
+        if (!job.started) {
+            if (now < job.not_before) {
+                return job.not_before;
+            }
+            job.started = true;
+            job.start = std::max(now, tx_free);
+        }
+        std::unique_lock lock(mutex);
+        const int own = baud;
+        lock.unlock();
+        const auto byte_time = options.pacing ? ByteTime(own) : Clock::duration::zero();
+        const std::size_t remaining = job.bytes.size() - job.sent;
+        const std::size_t n = options.pacing ? std::min(remaining, ChunkBytes(own)) : remaining;
+        // A byte reaches the program when its last bit has gone over the line.
+        const Clock::time_point due = job.start + static_cast<int64_t>(job.sent + n) * byte_time;
+        if (now < due) {
+            return due;
+        }
+        WriteOut(job.bytes.data() + job.sent, n, job.flow);
+        if (!pty.IsOpen()) {
+            return kNever;  // hung up: the queue is gone
+        }
+        job.sent += n;
+        tx_free = due;
+        if (job.sent == job.bytes.size()) {
+            const OutJob finished = std::move(job);
+            out.pop_front();
+            Finish(finished, now);
+        }
+    }
+    return kNever;
+}
+
+void Sensor::Impl::WriteOut(const uint8_t* data, std::size_t n, bool flow) {
+    if (n == 0 || !pty.IsOpen()) {
+        return;
+    }
+    std::unique_lock lock(mutex);
+    const int own = baud;
+    lock.unlock();
+    // At another rate the program would receive only noise: the bytes are lost.
+    if (!flow && pty.LineSettings().baud != own) {
+        return;
+    }
+    const ssize_t written = write(pty.master(), data, n);
+    if (written < 0 && errno != EAGAIN && errno != EINTR) {
+        HangUp();
+        return;
+    }
+    // A program that does not read loses what overflows its input, as on a real line.
+    if (flow && written == 1) {
+        held = data[0] == kXoff;
+    }
+}
+
+void Sensor::Impl::Finish(const OutJob& job, Clock::time_point now) {
+    std::unique_lock lock(mutex);
+    if (job.after == After::kSwitchBaud) {
+        baud = job.baud;
+        assembler.Reset();
+    } else if (job.after == After::kEnterBootLoader) {
+        mode = Mode::kBootLoader;
+        baud = wire::kBootLoaderBaud;
+        boot = Boot::kStarting;
+        boot_ready = now + Seconds(options.boot_start_delay);
+        boot_line = 0;
+        counters = {};
+        reader.Reset();
+        assembler.Reset();
+        pending.clear();
+        out.clear();  // the processor restarts: answers not yet sent are lost
+    } else if (job.leave_boot) {
+        lock.unlock();
+        ReleaseHold();
+        lock.lock();
+        mode = Mode::kNormal;
+        baud = wire::BaudOfIndex(firmware.profile().baud_index);
+        boot = Boot::kOff;
+        banner_due = false;
+        firmware.StartApplication();
+        reader.Reset();
+        assembler.Reset();
+        pending.clear();
+        out.clear();
+    }
+    changed.notify_all();
+}
+
+void Sensor::Impl::ReleaseHold() {
+    if (held && pty.IsOpen()) {
+        const uint8_t xon = kXon;
+        if (write(pty.master(), &xon, 1) == 1) {
+            held = false;
+        }
+    }
+}
+
+void Sensor::Impl::HangUp() {
+    pty.Close();
+    out.clear();
+    pending.clear();
+    held = false;
+    boot = Boot::kOff;
+    std::unique_lock lock(mutex);
+    mode = Mode::kHungUp;
+    changed.notify_all();
+}
+
+void Sensor::Impl::DoPowerCycle() {
+    if (!pty.IsOpen()) {
+        return;
+    }
+    ReleaseHold();
+    out.clear();
+    pending.clear();
+    assembler.Reset();
+    reader.Reset();
+    boot = Boot::kOff;
+    banner_due = false;
+    std::unique_lock lock(mutex);
+    mode = Mode::kNormal;
+    baud = wire::BaudOfIndex(firmware.profile().baud_index);
+    firmware.StartApplication();
+    changed.notify_all();
+}
+
+// The caller's side.
+
+Sensor::Sensor(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Sensor::~Sensor() {
+    Stop();
+}
+
+std::unique_ptr<Sensor> Sensor::Start(Options options, std::string* error) {
+    std::string reason;
+    std::optional<Profile> profile = FindProfile(options.profile);
+    if (!profile) {
+        reason = "unknown profile \"" + options.profile + "\"";
+    }
+    auto impl = profile ? std::make_unique<Impl>(std::move(options), *profile) : nullptr;
+    if (impl && !impl->pty.Open(&reason)) {
+        impl.reset();
+    }
+    int pipe_fds[2] = {-1, -1};
+    if (impl && pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        reason = "pipe2 failed";
+        impl.reset();
+    }
+    if (!impl) {
+        if (error) {
+            *error = reason;
+        }
+        return nullptr;
+    }
+    impl->wake_read = pipe_fds[0];
+    impl->wake_write = pipe_fds[1];
+    Impl* raw = impl.get();
+    impl->thread = std::thread([raw] { raw->Run(); });
+    return std::unique_ptr<Sensor>(new Sensor(std::move(impl)));
+}
+
+void Sensor::Stop() {
+    if (!impl_ || !impl_->thread.joinable()) {
+        return;
+    }
+    impl_->stopping = true;
+    impl_->Wake();
+    impl_->thread.join();
+    impl_->pty.Close();
+    close(impl_->wake_read);
+    close(impl_->wake_write);
+    std::unique_lock lock(impl_->mutex);
+    impl_->mode = Mode::kHungUp;
+    impl_->changed.notify_all();
+}
+
+const std::string& Sensor::SlavePath() const {
+    return impl_->pty.slave_path();
+}
+
+bool Sensor::SetProfile(std::string_view name) {
+    std::optional<Profile> profile = FindProfile(name);
+    if (profile) {
+        SetProfile(*profile);
+    }
+    return profile.has_value();
+}
+
+void Sensor::SetProfile(const Profile& profile) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->firmware.SetProfile(profile);
+}
+
+Profile Sensor::GetProfile() const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->firmware.profile();
+}
+
+void Sensor::SetFaults(const Faults& faults) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->faults = faults;
+    impl_->counters = {};
+    lock.unlock();
+    impl_->Wake();
+}
+
+Faults Sensor::GetFaults() const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->faults;
+}
+
+std::vector<ReceivedFrame> Sensor::Frames() const {
+    std::unique_lock lock(impl_->mutex);
+    return {impl_->frames.begin(), impl_->frames.end()};
+}
+
+std::size_t Sensor::FrameCount() const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->frame_count;
+}
+
+bool Sensor::WaitForFrames(std::size_t count, double timeout) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, Seconds(timeout),
+                                   [&] { return impl_->frame_count >= count; });
+}
+
+std::vector<BootRecord> Sensor::BootRecords() const {
+    std::unique_lock lock(impl_->mutex);
+    return {impl_->records.begin(), impl_->records.end()};
+}
+
+ParaSet Sensor::Ram(int set) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->firmware.ram[set == 0 ? 0 : 1];
+}
+
+void Sensor::SetRam(int set, const ParaSet& words) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->firmware.ram[set == 0 ? 0 : 1] = words;
+}
+
+ParaSet Sensor::Eeprom(int set) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->firmware.eeprom[set == 0 ? 0 : 1];
+}
+
+void Sensor::SetEeprom(int set, const ParaSet& words) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->firmware.eeprom[set == 0 ? 0 : 1] = words;
+}
+
+DataMemory Sensor::Memory() const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->firmware.memory;
+}
+
+void Sensor::SetMemory(const DataMemory& words) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->firmware.memory = words;
+}
+
+Curve Sensor::GetCurve(int type) const {
+    std::unique_lock lock(impl_->mutex);
+    return type >= kThresholdCurve1 && type <= kVideoLimitCurve ? impl_->firmware.curves[type]
+                                                                : Curve{};
+}
+
+void Sensor::SetCurve(int type, const Curve& points) {
+    std::unique_lock lock(impl_->mutex);
+    if (type >= kThresholdCurve1 && type <= kVideoLimitCurve) {
+        impl_->firmware.curves[type] = points;
+    }
+}
+
+void Sensor::PinEdges(double first, double second) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->firmware.scene().Pin({first, second});
+}
+
+void Sensor::ReleaseEdges() {
+    std::unique_lock lock(impl_->mutex);
+    impl_->firmware.scene().Release();
+}
+
+int Sensor::Baud() const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->baud;
+}
+
+Mode Sensor::GetMode() const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->mode;
+}
+
+bool Sensor::WaitForMode(Mode mode, double timeout) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, Seconds(timeout), [&] { return impl_->mode == mode; });
+}
+
+void Sensor::PowerCycle() {
+    impl_->power_cycle = true;
+    impl_->Wake();
+}
+
+}  // namespace mirx::sensor
