@@ -6,7 +6,9 @@
 namespace mirx::sensor::testing {
 namespace {
 
+// The banner as the loader awaits it, and the line end the sensor sends after it.
 constexpr char kBannerText[] = "\r\n\r\n Waiting for application S-Record.";
+constexpr char kBannerLine[] = "\r\n\r\n Waiting for application S-Record.\r\n";
 constexpr char kStarted[] = "Application started from address";
 
 Payload RestartPattern() {
@@ -34,8 +36,8 @@ class BootLoaderTest : public SensorTest {
         ASSERT_TRUE(sensor->WaitForMode(Mode::kBootLoader, 2.0));
         ASSERT_TRUE(client->SetBaud(115200));
         ASSERT_TRUE(client->SetXonXoff(xon_xoff));
-        const std::string banner = client->ReadUntil(kBannerText, 3.0);
-        ASSERT_NE(banner.find(kBannerText), std::string::npos) << banner;
+        const std::string banner = client->ReadUntil(kBannerLine, 3.0);
+        ASSERT_EQ(banner, kBannerLine);
     }
 
     // Sends one record and reads the reply up to the text awaited.
@@ -57,8 +59,9 @@ TEST_P(DownloadTest, AValidFileIsAcceptedAndTheApplicationStarts) {
     for (std::size_t i = 0; i + 1 < file.size(); ++i) {
         EXPECT_EQ(Send(file[i]), ".") << "line " << i + 1 << " " << file[i];
     }
-    const std::string last = Send(file.back(), kStarted);
-    EXPECT_NE(last.find(std::string(kStarted) + " 0x1000"), std::string::npos) << last;
+    const std::string started = std::string(kStarted) + " 0x1000\r\n";
+    const std::string last = Send(file.back(), started);
+    EXPECT_NE(last.find(started), std::string::npos) << last;
     EXPECT_EQ(last.find("Error"), std::string::npos);
 
     ASSERT_TRUE(sensor->WaitForMode(Mode::kNormal, 2.0));
@@ -100,9 +103,9 @@ TEST_P(EndRecordTest, StartAddressHasTheDigitsOfItsType) {
     for (std::size_t i = 0; i + 1 < c.records.size(); ++i) {
         EXPECT_EQ(Send(c.records[i]), ".");
     }
-    const std::string reply = Send(c.records.back(), kStarted);
-    EXPECT_NE(reply.find(std::string(kStarted) + " " + c.address + "\r\n"), std::string::npos)
-        << reply;
+    const std::string started = std::string(kStarted) + " " + c.address + "\r\n";
+    const std::string reply = Send(c.records.back(), started);
+    EXPECT_NE(reply.find(started), std::string::npos) << reply;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,7 +169,7 @@ TEST_F(BootLoaderTest, TheBannerWaitsUntilTheLineRunsAt115200) {
     ASSERT_TRUE(sensor->WaitForMode(Mode::kBootLoader, 2.0));
     EXPECT_TRUE(client->ReadQuiet(0.3).empty()) << "nothing is sent at 19200";
     ASSERT_TRUE(client->SetBaud(115200));
-    const std::string banner = client->ReadUntil(kBannerText, 3.0);
+    const std::string banner = client->ReadUntil(kBannerLine, 3.0);
     EXPECT_NE(banner.find(kBannerText), std::string::npos);
 }
 

@@ -184,7 +184,7 @@ TEST_F(BootFaultTest, NoBanner) {
 TEST_F(BootFaultTest, ErrorAtRecordN) {
     sensor->SetFaults(With([](Faults& f) { f.srecord_error = 2; }));
     ASSERT_NO_FATAL_FAILURE(Restart());
-    ASSERT_NE(client->ReadUntil("S-Record.", 3.0).find("S-Record."), std::string::npos);
+    ASSERT_NE(client->ReadUntil("S-Record.\r\n", 3.0).find("S-Record.\r\n"), std::string::npos);
     const std::string replies[] = {".", "\r\nError: programming failed\r\n", "."};
     for (int line = 0; line < 3; ++line) {
         ASSERT_TRUE(client->Write(SRecord(1, 0x1000 + 4 * line, {1, 2, 3, 4})));
@@ -199,7 +199,7 @@ TEST_F(BootFaultTest, ErrorAtRecordN) {
 
 TEST_F(BootFaultTest, HangUpInTheBootLoader) {
     ASSERT_NO_FATAL_FAILURE(Restart());
-    ASSERT_NE(client->ReadUntil("S-Record.", 3.0).find("S-Record."), std::string::npos);
+    ASSERT_NE(client->ReadUntil("S-Record.\r\n", 3.0).find("S-Record.\r\n"), std::string::npos);
     sensor->SetFaults(With([](Faults& f) { f.hang_up = kAnyCommand; }));
     ASSERT_TRUE(client->Write(SRecord(1, 0x1000, {1})));
     EXPECT_TRUE(client->WaitHangUp(3.0));
@@ -208,7 +208,7 @@ TEST_F(BootFaultTest, HangUpInTheBootLoader) {
 
 TEST_F(BootFaultTest, SilentBootLoaderSendsNothing) {
     ASSERT_NO_FATAL_FAILURE(Restart());
-    ASSERT_NE(client->ReadUntil("S-Record.", 3.0).find("S-Record."), std::string::npos);
+    ASSERT_NE(client->ReadUntil("S-Record.\r\n", 3.0).find("S-Record.\r\n"), std::string::npos);
     sensor->SetFaults(With([](Faults& f) { f.silent = true; }));
     ASSERT_TRUE(client->Write(SRecord(1, 0x1000, {1})));
     EXPECT_TRUE(client->Read(1, 1.5).empty());
