@@ -1,7 +1,7 @@
 // RUN, VIDEO, STOP and RESET against the stand-in sensor, driven by real clicks on the panels.
 #include <gtest/gtest.h>
 
-#include <QTimer>
+#include <Qt>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -231,30 +231,33 @@ TEST_F(LiveLoops, VideoReadsFourBlocksACycleAndDrawsTheSignal) {
 }
 
 TEST_F(LiveLoops, VideoSkipsTheFourthBlockWhenTheThirdFailsAndGoesOn) {
-    StartWith({});
-    // Watch the line: when the second block request of the first cycle is in, mute the blocks;
-    // when the next measurement request comes, let them through again.
-    int phase = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const auto commands = Commands(sensor->Frames());
-        int blocks = 0;
-        for (uint16_t c : commands) blocks += c == CMD_DATA64;
-        auto faults = sensor->GetFaults();
-        if (phase == 0 && blocks >= 2) {
+    // Seen from the sensor's side as each frame comes in, before it acts on it: the third block
+    // request of the first cycle is ignored, and from the next measurement request on the
+    // blocks are answered again.
+    std::atomic<mirx::sensor::Sensor*> self{nullptr};
+    std::atomic<int> blocks{0}, measurements{0}, phase{0};
+    mirx::sensor::Options options;
+    options.on_frame = [&](const ReceivedFrame& f) {
+        mirx::sensor::Sensor* s = self.load();
+        if (!s) return;
+        if (f.Command() == CMD_DATA64 && ++blocks == 3) {
+            auto faults = s->GetFaults();
             faults.mute = CMD_DATA64;
-            sensor->SetFaults(faults);
+            s->SetFaults(faults);
             phase = 1;
-        } else if (phase == 1 && CountCommand(sensor->Frames(), CMD_MEASUREMENT) >= 2) {
+        }
+        if (f.Command() == CMD_MEASUREMENT && ++measurements == 2) {
+            auto faults = s->GetFaults();
             faults.mute = mirx::sensor::kNoCommand;
-            sensor->SetFaults(faults);
+            s->SetFaults(faults);
             phase = 2;
         }
-    });
-    watch.start(2);
+    };
+    StartWith(options);
+    self = sensor.get();
     After(4.0, [] { LeftClick(panelMain, MAIN_STOP); });
     LeftClick(panelMain, MAIN_VIDEO);
-    watch.stop();
+    self = nullptr;
 
     const auto commands = Commands(sensor->Frames());
     ASSERT_GE(commands.size(), 6u);
