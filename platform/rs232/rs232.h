@@ -2,6 +2,11 @@
 //
 // A COM number maps to a device node: the environment variable MIRX_COM<n>, else item "COM<n>" of
 // section "PORTS" in serial-ports.ini beside the program, else /dev/ttyS<n-1>.
+//
+// Call everything from the thread that runs the Qt event loop. A line whose peer hangs up or whose
+// device goes away is lost: the bytes already queued can still be read, then GetInQLen, ComRd,
+// ComRdTerm, ComWrt, GetOutQLen, the flushes and the handshake calls report kComErrUnknownIO until
+// the port is closed and opened again.
 #pragma once
 
 // Result codes of the port operations.
@@ -17,16 +22,23 @@ inline constexpr int kComErrTimeout = -99;
 // Receive-count event of InstallComCallback.
 inline constexpr int kComEventReceive = 0x8000;
 
-// Opens and configures a port: raw, the given rate, parity (0 none, 1 odd, 2 even), data bits
-// (5 to 8), stop bits (1 or 2), and an input queue of inputQueueSize bytes kept by this library.
-// The device name is ignored (the mapping above decides). Returns 0 or a negative code.
+// Opens and configures a port: raw, the given rate, parity (0 none, 1 odd, 2 even, 3 mark,
+// 4 space), data bits (5 to 8), stop bits (1 or 2), and an input queue of inputQueueSize bytes
+// kept by this library.
+// The device name is ignored (the mapping above decides). The output queue is the driver's.
+// A port that is already open is closed first. A node that cannot be opened, is not a terminal or
+// is held by another open (in this process or another) gives kComErrCannotOpenPort; a rate without
+// a termios speed, a frame value out of range or a queue size outside 1 to 1 MiB gives
+// kComErrInvalidParameter. Returns 0 or a negative code.
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize);
 
-// Closes; harmless on a port that is not open. Returns 0.
+// Closes, removes the callback and releases the port's lock; harmless on a port that is not open.
+// Returns 0 (kComErrInvalidPort outside 1 to 255).
 int CloseCom(int port);
 
-// Time limit in seconds of ComRd, ComRdTerm and ComWrt.
+// Time limit in seconds of ComRd, ComRdTerm and ComWrt: 5 s after opening; 0 takes only what is
+// there without waiting.
 int SetComTime(int port, double seconds);
 
 // 0: no hardware handshake; 1: RTS/CTS.
@@ -43,20 +55,28 @@ int FlushOutQ(int port);
 int GetInQLen(int port);
 int GetOutQLen(int port);
 
-// Queues count bytes for sending; returns the number written, or a negative code.
+// Queues count bytes for sending; returns the number written (fewer when the time limit ran out
+// with the driver's buffer full or the peer holding XOFF), kComErrTimeout when none could be
+// written, or another negative code.
 int ComWrt(int port, const char* buffer, int count);
 
-// Reads count bytes, waiting at most the time limit; returns the number read, or a negative code.
+// Reads count bytes, waiting at most the time limit; returns the number read (fewer, even 0, on the
+// time-out), or a negative code.
 int ComRd(int port, char* buffer, int count);
 
-// As ComRd, but stops after a byte equal to terminationByte (which is not stored).
+// As ComRd, but stops after a byte equal to terminationByte (which is taken from the queue but not
+// stored); returns the number stored.
 int ComRdTerm(int port, char* buffer, int count, int terminationByte);
 
 using ComCallbackPtr = void (*)(int portNumber, int eventMask, void* callbackData);
 
 // eventMask kComEventReceive: callback(port, kComEventReceive, callbackData) runs whenever
 // notifyCount or more bytes wait, in the user-interface thread, only while events are processed,
-// never nested in itself. eventMask 0 removes the callback. The event character is unused.
+// never nested in itself. After a call the callback comes again once the queue has changed (new
+// bytes, or bytes the callback took) and still holds notifyCount. eventMask 0 removes the callback
+// and no call follows, even for bytes already queued. The event character is unused. notifyCount
+// must lie between 1 and the input queue size. Needs a QCoreApplication (else
+// kComErrUnknownSystem).
 int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter,
                        ComCallbackPtr callback, void* callbackData);
 
