@@ -79,7 +79,7 @@ struct Sensor::Impl {
 
     void Run();
     Clock::time_point Step(Clock::time_point now);
-    void ReadInput(Clock::time_point now);
+    void ReadInput(Clock::time_point now, bool hung_up);
     void ActOnFrame(const wire::Frame& frame, Clock::time_point now);
     void ActOnRecord(const Record& record, Clock::time_point now);
     Clock::time_point Transmit(Clock::time_point now);
@@ -103,7 +103,6 @@ struct Sensor::Impl {
     int wake_write = -1;
     std::thread thread;
     std::atomic<bool> stopping{false};
-    std::atomic<bool> power_cycle{false};
 
     // Shared with the caller's thread.
     mutable std::mutex mutex;
@@ -116,6 +115,8 @@ struct Sensor::Impl {
     std::deque<BootRecord> records;
     int baud = wire::kDefaultBaud;
     Mode mode = Mode::kNormal;
+    int power_cycles_asked = 0;
+    int power_cycles_done = 0;
 
     // The thread's own.
     Boot boot = Boot::kOff;
@@ -135,9 +136,7 @@ struct Sensor::Impl {
 
 void Sensor::Impl::Run() {
     while (!stopping.load()) {
-        if (power_cycle.exchange(false)) {
-            DoPowerCycle();
-        }
+        DoPowerCycle();
         const Clock::time_point next = Step(Clock::now());
         timespec timeout{};
         if (next != kNever) {
@@ -158,7 +157,7 @@ void Sensor::Impl::Run() {
             }
         }
         if (count == 2 && fds[1].revents) {
-            ReadInput(Clock::now());
+            ReadInput(Clock::now(), (fds[1].revents & (POLLHUP | POLLERR)) != 0);
         }
     }
     ReleaseHold();
@@ -225,11 +224,14 @@ Clock::time_point Sensor::Impl::Step(Clock::time_point now) {
     return std::min(next, Transmit(now));
 }
 
-void Sensor::Impl::ReadInput(Clock::time_point now) {
+void Sensor::Impl::ReadInput(Clock::time_point now, bool hung_up) {
     uint8_t buffer[4096];
     for (;;) {
         const ssize_t n = read(pty.master(), buffer, sizeof buffer);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (hung_up) {
+                HangUp();  // nothing to read and never will be: polling again would spin
+            }
             return;
         }
         if (n <= 0) {
@@ -476,20 +478,28 @@ void Sensor::Impl::HangUp() {
 }
 
 void Sensor::Impl::DoPowerCycle() {
-    if (!pty.IsOpen()) {
+    std::unique_lock lock(mutex);
+    const int asked = power_cycles_asked;
+    if (power_cycles_done == asked) {
         return;
     }
-    ReleaseHold();
-    out.clear();
-    pending.clear();
-    assembler.Reset();
-    reader.Reset();
-    boot = Boot::kOff;
-    banner_due = false;
-    std::unique_lock lock(mutex);
-    mode = Mode::kNormal;
-    baud = wire::BaudOfIndex(firmware.profile().baud_index);
-    firmware.StartApplication();
+    lock.unlock();
+    if (pty.IsOpen()) {
+        ReleaseHold();
+        out.clear();
+        pending.clear();
+        assembler.Reset();
+        reader.Reset();
+        boot = Boot::kOff;
+        banner_due = false;
+        lock.lock();
+        mode = Mode::kNormal;
+        baud = wire::BaudOfIndex(firmware.profile().baud_index);
+        firmware.StartApplication();
+    } else {
+        lock.lock();
+    }
+    power_cycles_done = asked;
     changed.notify_all();
 }
 
@@ -541,6 +551,7 @@ void Sensor::Stop() {
     close(impl_->wake_write);
     std::unique_lock lock(impl_->mutex);
     impl_->mode = Mode::kHungUp;
+    impl_->power_cycles_done = impl_->power_cycles_asked;  // nobody waits for a stopped sensor
     impl_->changed.notify_all();
 }
 
@@ -669,8 +680,15 @@ bool Sensor::WaitForMode(Mode mode, double timeout) const {
 }
 
 void Sensor::PowerCycle() {
-    impl_->power_cycle = true;
+    std::unique_lock lock(impl_->mutex);
+    if (impl_->stopping) {
+        return;
+    }
+    const int asked = ++impl_->power_cycles_asked;
+    lock.unlock();
     impl_->Wake();
+    lock.lock();
+    impl_->changed.wait(lock, [&] { return impl_->power_cycles_done >= asked; });
 }
 
 }  // namespace mirx::sensor

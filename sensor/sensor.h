@@ -117,13 +117,13 @@ struct Options {
     std::string profile = "mirx75-324";
     bool pacing = true;        // false: no line-rate pacing in either direction
     bool moving_scene = true;  // false: the object stands still
-    Faults faults;
+    Faults faults{};
     double boot_start_delay = 0.3;    // seconds from the restart acknowledgement to the banner
     double programming_time = 0.002;  // seconds a good data record holds the line
     std::size_t log_limit = 100000;   // frames and records kept; older ones are dropped
     // Called from the sensor's thread for every frame and record, e.g. for a verbose log.
-    std::function<void(const ReceivedFrame&)> on_frame;
-    std::function<void(const BootRecord&)> on_boot_record;
+    std::function<void(const ReceivedFrame&)> on_frame{};
+    std::function<void(const BootRecord&)> on_boot_record{};
 };
 
 class Sensor {
@@ -178,12 +178,12 @@ class Sensor {
     bool WaitForMode(Mode mode, double timeout) const;
 
     // Power off and on: normal mode at the profile's rate, RAM sets from the EEPROM, analog
-    // maximum and minimum reset. Nothing happens after a hang-up.
+    // maximum and minimum reset; bytes on their way in or out are lost. Returns when done.
+    // Nothing happens after a hang-up.
     void PowerCycle();
 
-    struct Impl;
-
   private:
+    struct Impl;
     explicit Sensor(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

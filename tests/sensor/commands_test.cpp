@@ -256,5 +256,41 @@ TEST_F(SensorTest, TheFramesReceivedAreLoggedByteExactWithTheirRate) {
     EXPECT_TRUE(frames[0].rate_matched);
 }
 
+TEST(SensorStart, TakesDesignatedOptionsAndRefusesAnUnknownProfile) {
+    auto kr = Sensor::Start({.profile = "tvox-kr", .pacing = false});
+    ASSERT_NE(kr, nullptr);
+    LineClient client(kr->SlavePath());
+    const Bytes text = client.Exchange(Request(7), 72);
+    EXPECT_EQ(std::string(text.begin(), text.begin() + 8), "T-VOX-KR");
+
+    std::string error;
+    EXPECT_EQ(Sensor::Start({.profile = "no-such-sensor"}, &error), nullptr);
+    EXPECT_NE(error.find("no-such-sensor"), std::string::npos);
+}
+
+TEST_F(SensorTest, AProfileSetAtRunTimeAnswersFromTheNextFrame) {
+    Profile profile = sensor->GetProfile();
+    profile.firmware_text = "MIRX-75 special";
+    profile.family = 104;
+    profile.model = 999;
+    sensor->SetProfile(profile);
+    const Bytes text = client->Exchange(Request(7), 72);
+    EXPECT_EQ(std::string(text.begin(), text.begin() + 15), "MIRX-75 special");
+    const Bytes hardware = client->Exchange(Request(10), 36);
+    EXPECT_EQ(WordAt(hardware, 2), 104);
+    EXPECT_EQ(WordAt(hardware, 11), 999);
+}
+
+TEST_F(SensorTest, PowerCycleLoadsTheEepromSetsAndTheStartRate) {
+    ASSERT_EQ(SendRam(0, kSample).size(), 36u);
+    ASSERT_EQ(client->Exchange(Request(190, 4), 36).size(), 36u);
+    ASSERT_TRUE(client->SetBaud(115200));
+    ASSERT_EQ(client->Exchange(Request(5), 36).size(), 36u);
+    sensor->PowerCycle();
+    EXPECT_EQ(sensor->Baud(), 19200);
+    ASSERT_TRUE(client->SetBaud(19200));
+    EXPECT_EQ(Words3To17(client->Exchange(Request(2, 0), 36)), kStartSet0);
+}
+
 }  // namespace
 }  // namespace mirx::sensor::testing
