@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "sensor/sensor.h"
+#include "platform/rs232/rs232.h"
 
 extern char** environ;
 
@@ -81,18 +81,39 @@ TEST(ScopeExecutable, EndsWithMinusOneWithAMalformedResourceFile) {
     EXPECT_EQ(WaitExit(pid, 20.0), -1);
 }
 
-TEST(ScopeExecutable, RunsAgainstTheStandInSensor) {
-    auto sensor = mirx::sensor::Sensor::Start({});
-    ASSERT_NE(sensor, nullptr);
+// mirx-sensor started by hand with a link, and the program told to find COM 1 there.
+TEST(ScopeExecutable, OpensTheStandInSensorAsComOne) {
     TempDir dir;
+    const fs::path link = dir.path() / "mirx-com1";
+    const std::string sensorArg0 = MIRX_SENSOR_EXE;
+    const std::string linkArg = link.string();
+    char* sensorArgv[] = {const_cast<char*>(sensorArg0.c_str()), const_cast<char*>("--link"),
+                          const_cast<char*>(linkArg.c_str()), nullptr};
+    pid_t sensorPid = -1;
+    ASSERT_EQ(posix_spawn(&sensorPid, sensorArg0.c_str(), nullptr, nullptr, sensorArgv, environ),
+              0);
+    for (int i = 0; i < 200 && !fs::is_symlink(link); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fs::is_symlink(link));
+
     const fs::path exe = CopyProgram(dir.path());
     fs::copy_file(fs::path(MIRX_SCOPE_EXE).parent_path() / "MIRX-Scope-V324.uir",
                   dir.path() / "MIRX-Scope-V324.uir");
-    const pid_t pid = Spawn(exe, {"MIRX_COM1=" + sensor->SlavePath()});
-    // It keeps running with its panels up until it is told to end.
+    const pid_t pid = Spawn(exe, {"MIRX_COM1=" + link.string()});
+    // It keeps running with its panels up until it is told to end, holding the port: a second
+    // open of the same device is refused.
     EXPECT_EQ(WaitExit(pid, 2.0), -1000);
+    setenv("MIRX_COM42", link.c_str(), 1);
+    EXPECT_EQ(OpenComConfig(42, "", 19200, 0, 8, 1, 4096, 4096), kComErrCannotOpenPort);
+
     kill(pid, SIGKILL);
     WaitExit(pid, 10.0);
+    EXPECT_EQ(OpenComConfig(42, "", 19200, 0, 8, 1, 4096, 4096), 0);
+    CloseCom(42);
+    kill(sensorPid, SIGTERM);
+    EXPECT_EQ(WaitExit(sensorPid, 10.0), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
 }  // namespace
