@@ -1,5 +1,6 @@
 #include "platform/rs232/port_map.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,8 +32,8 @@ bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     }
     return true;
@@ -52,8 +53,8 @@ std::string ReadMapFile() {
     return text;
 }
 
-}  // namespace
-
+// Value of item `item` in section `section` of INI text, names compared regardless of case and
+// surrounding blanks, enclosing double quotes removed; empty when there is none.
 std::string FindIniItem(const std::string& text, const std::string& section,
                         const std::string& item) {
     std::istringstream lines(text);
@@ -82,6 +83,8 @@ std::string FindIniItem(const std::string& text, const std::string& section,
     }
     return {};
 }
+
+}  // namespace
 
 std::string DeviceForPort(int port) {
     const std::string number = std::to_string(port);

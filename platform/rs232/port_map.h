@@ -16,9 +16,4 @@ inline bool IsPortNumber(int port) {
 // the program's directory, else /dev/ttyS<n-1>. The port number must be in range.
 std::string DeviceForPort(int port);
 
-// Value of item `item` in section `section` of the INI text, names compared regardless of case
-// and surrounding blanks, enclosing double quotes removed; empty when there is none.
-std::string FindIniItem(const std::string& text, const std::string& section,
-                        const std::string& item);
-
 }  // namespace rs232

@@ -188,6 +188,8 @@ TEST_F(ReceiveCallback, RemovedCallbackIsNotCalledEvenForQueuedBytes) {
     ProcessEventsFor(kSettleSeconds);
     EXPECT_EQ(r.calls, 0);
     EXPECT_EQ(WaitForInQLen(kPort, 2 * kFrameBytes), 2 * kFrameBytes);
+    ProcessEventsFor(kSettleSeconds);
+    EXPECT_EQ(r.calls, 0);
 
     // Installed again, it is called for what waits.
     ASSERT_EQ(Install(r), 0);
