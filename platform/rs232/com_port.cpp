@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <new>
 
 #include "platform/rs232/port_map.h"
 
@@ -67,7 +68,12 @@ int OpenPort(int port, const LineSettings& settings, size_t queueSize) {
         close(fd);
         return kComErrCannotOpenPort;
     }
-    openPorts[port] = std::make_unique<ComPort>(port, fd, node, std::move(device), queueSize);
+    try {
+        openPorts[port] = std::make_unique<ComPort>(port, fd, node, std::move(device), queueSize);
+    } catch (const std::bad_alloc&) {
+        close(fd);  // no exception reaches the programs
+        return kComErrUnknownSystem;
+    }
     return 0;
 }
 
