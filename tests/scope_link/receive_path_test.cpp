@@ -69,7 +69,17 @@ void AnswerFrame(unsigned char* f, uint16_t type, uint16_t base) {
     PutFrameWord(f, 1, type);
 }
 
-class ReceivePath : public scope_test::ScopeFixture {};
+class ReceivePath : public scope_test::ScopeFixture {
+protected:
+    // The program's line, moved from the sensor to COM 8 on a raw peer.
+    void MoveLinkTo(RawPeer& peer) {
+        StartWith({});
+        setenv("MIRX_COM8", peer.SlavePath().c_str(), 1);
+        CloseCom(comPort);
+        comPort = 8;
+        ASSERT_EQ(InitRS232(8, 1), 0);
+    }
+};
 
 TEST_F(ReceivePath, GoodOpenAtStartUp) {
     StartWith({});
@@ -138,12 +148,8 @@ TEST(BaudIndexTable, Rates) {
 }
 
 TEST_F(ReceivePath, TwoFramesAtOnceGiveOneDecodeAndTheRestIsDropped) {
-    StartWith({});
     RawPeer peer;
-    setenv("MIRX_COM8", peer.SlavePath().c_str(), 1);
-    CloseCom(comPort);
-    comPort = 8;
-    ASSERT_EQ(InitRS232(8, 1), 0);
+    MoveLinkTo(peer);
 
     unsigned char two[2 * kFrameBytes];
     AnswerFrame(two, 2, 0x100);
@@ -166,12 +172,8 @@ TEST_F(ReceivePath, TwoFramesAtOnceGiveOneDecodeAndTheRestIsDropped) {
 }
 
 TEST_F(ReceivePath, NothingIsDecodedFromAnIncompleteFrame) {
-    StartWith({});
     RawPeer peer;
-    setenv("MIRX_COM8", peer.SlavePath().c_str(), 1);
-    CloseCom(comPort);
-    comPort = 8;
-    ASSERT_EQ(InitRS232(8, 1), 0);
+    MoveLinkTo(peer);
     unsigned char f[kFrameBytes];
     AnswerFrame(f, 2, 0x300);
     rxReady = 0;
