@@ -1,6 +1,11 @@
 // Start-up of the scope program in-process: panels, start values, port, initial states.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <memory>
+
+#include "platform/rs232/rs232.h"
+
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/callbacks.h"
@@ -127,6 +132,53 @@ TEST_F(StartUp, RightDoubleClickRestoresTheSize) {
     GetPanelAttribute(panelMain, ATTR_WIDTH, &w);
     EXPECT_EQ(h, 548);
     EXPECT_EQ(w, 780);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole program in-process: closing the main panel's window ends it with 0, also while RUN
+// runs, and leaves the port closed.
+class WholeProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sensor = mirx::sensor::Sensor::Start({});
+        ASSERT_NE(sensor, nullptr);
+        setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
+    }
+    void TearDown() override { sensor->Stop(); }
+    int Run() {
+        char arg0[] = "MIRX-ScopeV324";
+        char* argv[] = {arg0, nullptr};
+        return WinMain(1, argv);
+    }
+    static void CloseMainWindow() {
+        QWidget* w = ui_inspect::PanelWidget(panelMain);
+        ASSERT_NE(w, nullptr);
+        w->close();
+    }
+    std::unique_ptr<mirx::sensor::Sensor> sensor;
+};
+
+TEST_F(WholeProgram, ClosingTheMainPanelEndsWithZero) {
+    scope_test::After(0.3, [] { CloseMainWindow(); });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(GetInQLen(1), kComErrPortNotOpen);
+}
+
+TEST_F(WholeProgram, ClosingDuringRunStopsTheLoopAndEnds) {
+    int stateAfterClose = 0;
+    scope_test::After(0.3, [&] {
+        scope_test::After(0.5, [&] {
+            CloseMainWindow();
+            stateAfterClose = transferState;
+        });
+        scope_test::LeftClick(panelMain, MAIN_RUN);
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(stateAfterClose, 1);
+    EXPECT_GE(sensor->FrameCount(), 3u);
 }
 
 }  // namespace
