@@ -15,7 +15,8 @@ constexpr int kMaxPrecision = 15;
 constexpr int kMaxPointSize = 200;
 
 int Lookup(int panel, int control, Control** out) {
-    if (!FindPanel(panel)) return UIE_INVALID_PANEL;
+    if (!FindPanel(panel))
+        return UIE_INVALID_PANEL;
     *out = FindControl(panel, control);
     return *out && (*out)->body ? 0 : UIE_INVALID_CONTROL;
 }
@@ -50,7 +51,9 @@ bool IsIntAttribute(int attribute) {
     }
 }
 
-bool HasPrecision(Kind kind) { return kind == Kind::Numeric || kind == Kind::Slider; }
+bool HasPrecision(Kind kind) {
+    return kind == Kind::Numeric || kind == Kind::Slider;
+}
 
 int SetInt(Control& c, int attribute, int value) {
     GraphWidget* graph = GraphOf(&c);
@@ -74,7 +77,8 @@ int SetInt(Control& c, int attribute, int value) {
             return 0;
         case ATTR_WIDTH:
         case ATTR_HEIGHT:
-            if (value < 0) return UIE_INVALID_INDEX;
+            if (value < 0)
+                return UIE_INVALID_INDEX;
             c.spec.sizeToText = false;  // a size the program sets is kept
             (attribute == ATTR_WIDTH ? c.spec.width : c.spec.height) = value;
             ApplyGeometry(c);
@@ -84,11 +88,13 @@ int SetInt(Control& c, int attribute, int value) {
             ApplyLook(c);
             return 0;
         case ATTR_ZPLANE_POSITION:
-            if (value < 0) return UIE_INVALID_INDEX;
+            if (value < 0)
+                return UIE_INVALID_INDEX;
             c.zPlane = value;
             if (value == 0) {
                 c.body->raise();
-                if (c.caption) c.caption->raise();
+                if (c.caption)
+                    c.caption->raise();
             }
             return 0;
         case ATTR_TEXT_COLOR:
@@ -102,23 +108,28 @@ int SetInt(Control& c, int attribute, int value) {
             ApplyLook(c);
             return 0;
         case ATTR_TEXT_POINT_SIZE:
-            if (value < 1 || value > kMaxPointSize) return UIE_INVALID_INDEX;
+            if (value < 1 || value > kMaxPointSize)
+                return UIE_INVALID_INDEX;
             c.pointSize = value;
             ApplyLook(c);
             ApplyGeometry(c);
             return 0;
         case ATTR_PRECISION:
-            if (!HasPrecision(c.spec.kind)) return UIE_INVALID_ATTRIBUTE;
-            if (value < 0 || value > kMaxPrecision) return UIE_INVALID_INDEX;
+            if (!HasPrecision(c.spec.kind))
+                return UIE_INVALID_ATTRIBUTE;
+            if (value < 0 || value > kMaxPrecision)
+                return UIE_INVALID_INDEX;
             c.spec.precision = value;
             ApplyPrecision(c);
             return 0;
         case ATTR_STRIP_CHART_SCROLL:
-            if (!strip) return UIE_INVALID_ATTRIBUTE;
+            if (!strip)
+                return UIE_INVALID_ATTRIBUTE;
             strip->SetScrollMode(value);
             return 0;
         case ATTR_REFRESH_GRAPH:
-            if (!graph) return UIE_INVALID_ATTRIBUTE;
+            if (!graph)
+                return UIE_INVALID_ATTRIBUTE;
             graph->SetAutoRefresh(value != 0);
             return 0;
         case ATTR_NUM_TRACES:
@@ -126,13 +137,17 @@ int SetInt(Control& c, int attribute, int value) {
         case ATTR_POINTS_PER_SCREEN:
             return strip ? strip->SetPointsPerScreen(value) : UIE_INVALID_ATTRIBUTE;
         case ATTR_MAX_ENTRY_LENGTH:
-            if (c.spec.kind != Kind::String) return UIE_INVALID_ATTRIBUTE;
-            if (value < 0) return UIE_INVALID_INDEX;
+            if (c.spec.kind != Kind::String)
+                return UIE_INVALID_ATTRIBUTE;
+            if (value < 0)
+                return UIE_INVALID_INDEX;
             ApplyEntry(c, value, c.passwordMask);
             return 0;
         case ATTR_PASSWORD_MASK_CHARACTER:
-            if (c.spec.kind != Kind::String) return UIE_INVALID_ATTRIBUTE;
-            if (value < 0 || value > 0xFFFF) return UIE_INVALID_INDEX;
+            if (c.spec.kind != Kind::String)
+                return UIE_INVALID_ATTRIBUTE;
+            if (value < 0 || value > 0xFFFF)
+                return UIE_INVALID_INDEX;
             ApplyEntry(c, c.spec.maxLength, value);
             return 0;
         default:
@@ -178,31 +193,38 @@ int GetInt(const Control& c, int attribute, int* value) {
             *value = c.pointSize;
             return 0;
         case ATTR_PRECISION:
-            if (!HasPrecision(c.spec.kind)) return UIE_INVALID_ATTRIBUTE;
+            if (!HasPrecision(c.spec.kind))
+                return UIE_INVALID_ATTRIBUTE;
             *value = c.spec.precision;
             return 0;
         case ATTR_STRIP_CHART_SCROLL:
-            if (!strip) return UIE_INVALID_ATTRIBUTE;
+            if (!strip)
+                return UIE_INVALID_ATTRIBUTE;
             *value = strip->ScrollMode();
             return 0;
         case ATTR_REFRESH_GRAPH:
-            if (!graph) return UIE_INVALID_ATTRIBUTE;
+            if (!graph)
+                return UIE_INVALID_ATTRIBUTE;
             *value = graph->AutoRefresh() ? 1 : 0;
             return 0;
         case ATTR_NUM_TRACES:
-            if (!strip) return UIE_INVALID_ATTRIBUTE;
+            if (!strip)
+                return UIE_INVALID_ATTRIBUTE;
             *value = strip->Traces();
             return 0;
         case ATTR_POINTS_PER_SCREEN:
-            if (!strip) return UIE_INVALID_ATTRIBUTE;
+            if (!strip)
+                return UIE_INVALID_ATTRIBUTE;
             *value = strip->PointsPerScreen();
             return 0;
         case ATTR_MAX_ENTRY_LENGTH:
-            if (c.spec.kind != Kind::String) return UIE_INVALID_ATTRIBUTE;
+            if (c.spec.kind != Kind::String)
+                return UIE_INVALID_ATTRIBUTE;
             *value = c.spec.maxLength;
             return 0;
         case ATTR_PASSWORD_MASK_CHARACTER:
-            if (c.spec.kind != Kind::String) return UIE_INVALID_ATTRIBUTE;
+            if (c.spec.kind != Kind::String)
+                return UIE_INVALID_ATTRIBUTE;
             *value = c.passwordMask;
             return 0;
         default:
@@ -218,23 +240,27 @@ using namespace mirx::ui;
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value) {
     Control* c = nullptr;
-    if (int r = Lookup(panel, control, &c); r < 0) return r;
+    if (int r = Lookup(panel, control, &c); r < 0)
+        return r;
     return SetInt(*c, attribute, value);
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, double value) {
     Control* c = nullptr;
-    if (int r = Lookup(panel, control, &c); r < 0) return r;
+    if (int r = Lookup(panel, control, &c); r < 0)
+        return r;
     if (!IsIntAttribute(attribute)) {
         return IsStringAttribute(attribute) ? UIE_TYPE_MISMATCH : UIE_INVALID_ATTRIBUTE;
     }
-    if (!std::isfinite(value) || std::fabs(value) > 2147483647.0) return UIE_INVALID_INDEX;
+    if (!std::isfinite(value) || std::fabs(value) > 2147483647.0)
+        return UIE_INVALID_INDEX;
     return SetInt(*c, attribute, static_cast<int>(std::lround(value)));
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, const char* value) {
     Control* c = nullptr;
-    if (int r = Lookup(panel, control, &c); r < 0) return r;
+    if (int r = Lookup(panel, control, &c); r < 0)
+        return r;
     const std::string text = value ? value : "";
     switch (attribute) {
         case ATTR_TEXT_FONT:
@@ -253,23 +279,29 @@ int SetCtrlAttribute(int panel, int control, int attribute, const char* value) {
 
 int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
     Control* c = nullptr;
-    if (int r = Lookup(panel, control, &c); r < 0) return r;
-    if (!value) return UIE_INVALID_INDEX;
+    if (int r = Lookup(panel, control, &c); r < 0)
+        return r;
+    if (!value)
+        return UIE_INVALID_INDEX;
     return GetInt(*c, attribute, value);
 }
 
 int GetCtrlAttribute(int panel, int control, int attribute, double* value) {
     int v = 0;
-    if (!value) return UIE_INVALID_INDEX;
+    if (!value)
+        return UIE_INVALID_INDEX;
     const int r = GetCtrlAttribute(panel, control, attribute, &v);
-    if (r >= 0) *value = v;
+    if (r >= 0)
+        *value = v;
     return r;
 }
 
 int GetCtrlAttribute(int panel, int control, int attribute, std::string* value) {
     Control* c = nullptr;
-    if (int r = Lookup(panel, control, &c); r < 0) return r;
-    if (!value) return UIE_INVALID_INDEX;
+    if (int r = Lookup(panel, control, &c); r < 0)
+        return r;
+    if (!value)
+        return UIE_INVALID_INDEX;
     switch (attribute) {
         case ATTR_TEXT_FONT:
             *value = c->fontName;
@@ -284,11 +316,16 @@ int GetCtrlAttribute(int panel, int control, int attribute, std::string* value) 
 
 int GetCtrlBoundingRect(int panel, int control, int* top, int* left, int* height, int* width) {
     Control* c = nullptr;
-    if (int r = Lookup(panel, control, &c); r < 0) return r;
+    if (int r = Lookup(panel, control, &c); r < 0)
+        return r;
     const QRect g = c->body->geometry();
-    if (top) *top = g.y();
-    if (left) *left = g.x();
-    if (height) *height = g.height();
-    if (width) *width = g.width();
+    if (top)
+        *top = g.y();
+    if (left)
+        *left = g.x();
+    if (height)
+        *height = g.height();
+    if (width)
+        *width = g.width();
     return 0;
 }

@@ -16,12 +16,14 @@ const QColor kFrameColor(0x60, 0x60, 0x60);
 }  // namespace
 
 Span DrawSpan(double min, double max) {
-    if (std::isnan(min) || std::isnan(max)) return {0, 1};
+    if (std::isnan(min) || std::isnan(max))
+        return {0, 1};
     // Far beyond any value drawn, and keeps max - min finite.
     constexpr double kLimit = 1e300;
     min = std::clamp(min, -kLimit, kLimit);
     max = std::clamp(max, -kLimit, kLimit);
-    if (max < min) std::swap(min, max);
+    if (max < min)
+        std::swap(min, max);
     if (max - min < 1e-300 * (1 + std::fabs(min))) {
         const double pad = min == 0 ? 1 : std::fabs(min) * 0.01;
         return {min - pad, max + pad};
@@ -32,18 +34,21 @@ Span DrawSpan(double min, double max) {
 std::vector<double> NiceTicks(Span span, int maxTicks) {
     std::vector<double> ticks;
     const double range = span.hi - span.lo;
-    if (!(range > 0) || maxTicks < 1 || !std::isfinite(range)) return ticks;
+    if (!(range > 0) || maxTicks < 1 || !std::isfinite(range))
+        return ticks;
     const double rough = range / maxTicks;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
     for (double m : {1.0, 2.0, 5.0, 10.0}) {
         step = m * power;
-        if (step >= rough) break;
+        if (step >= rough)
+            break;
     }
     const double first = std::ceil(span.lo / step) * step;
     for (int i = 0; i <= maxTicks + 1; ++i) {
         const double t = first + i * step;
-        if (t > span.hi + step * 1e-9) break;
+        if (t > span.hi + step * 1e-9)
+            break;
         ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
     }
     return ticks;
@@ -67,20 +72,19 @@ QRect DrawAxes(QPainter& painter, const QRect& rect, Span x, Span y, const QStri
     QRect area = rect.adjusted(kMargin + labelWidth + 4 + (yLabel.isEmpty() ? 0 : line),
                                kMargin + (title.isEmpty() ? 0 : line), -kMargin - 6,
                                -kMargin - (xTickLabels ? line : 0) - (xLabel.isEmpty() ? 0 : line));
-    if (area.width() < 4 || area.height() < 4) area = rect.adjusted(1, 1, -1, -1);
+    if (area.width() < 4 || area.height() < 4)
+        area = rect.adjusted(1, 1, -1, -1);
 
     painter.fillRect(area, Qt::white);
     const std::vector<double> xTicks = NiceTicks(x, std::max(2, area.width() / 60));
     const double xStep = xTicks.size() > 1 ? xTicks[1] - xTicks[0] : 1;
-    auto px = [&](double v) {
-        return area.left() + (v - x.lo) / (x.hi - x.lo) * area.width();
-    };
-    auto py = [&](double v) {
-        return area.bottom() - (v - y.lo) / (y.hi - y.lo) * area.height();
-    };
+    auto px = [&](double v) { return area.left() + (v - x.lo) / (x.hi - x.lo) * area.width(); };
+    auto py = [&](double v) { return area.bottom() - (v - y.lo) / (y.hi - y.lo) * area.height(); };
     painter.setPen(kGridColor);
-    for (double t : xTicks) painter.drawLine(QPointF(px(t), area.top()), QPointF(px(t), area.bottom()));
-    for (double t : yTicks) painter.drawLine(QPointF(area.left(), py(t)), QPointF(area.right(), py(t)));
+    for (double t : xTicks)
+        painter.drawLine(QPointF(px(t), area.top()), QPointF(px(t), area.bottom()));
+    for (double t : yTicks)
+        painter.drawLine(QPointF(area.left(), py(t)), QPointF(area.right(), py(t)));
 
     painter.setPen(kFrameColor);
     painter.drawRect(area);

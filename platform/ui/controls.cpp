@@ -38,11 +38,13 @@ QColor ToColor(int rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // A round lamp in its on or off colour.
 class LedWidget : public QWidget {
-public:
+  public:
     LedWidget(QWidget* parent, int onColor, int offColor)
         : QWidget(parent), onColor_(onColor), offColor_(offColor) {}
     void SetOn(bool on) {
@@ -50,7 +52,7 @@ public:
         update();
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -61,7 +63,7 @@ protected:
         painter.drawEllipse(r);
     }
 
-private:
+  private:
     int onColor_;
     int offColor_;
     bool on_ = false;
@@ -69,15 +71,16 @@ private:
 
 // A password field shows the program's mask character, whatever the style would use.
 class MaskStyle : public QProxyStyle {
-public:
+  public:
     explicit MaskStyle(int mask) : mask_(mask) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* ret) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return mask_;
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return mask_;
         return QProxyStyle::styleHint(hint, option, widget, ret);
     }
 
-private:
+  private:
     int mask_;
 };
 
@@ -96,11 +99,14 @@ bool HasCaption(Kind kind) {
     }
 }
 
-double SliderScale(const Control& c) { return std::pow(10.0, c.spec.precision); }
+double SliderScale(const Control& c) {
+    return std::pow(10.0, c.spec.precision);
+}
 
 int SliderPosition(const Control& c, double v) {
     const double p = std::round(v * SliderScale(c));
-    return static_cast<int>(std::clamp(p, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    return static_cast<int>(
+        std::clamp(p, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 QString CaptionText(const Control& c) {
@@ -162,10 +168,12 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
         }
         case Kind::Ring: {
             auto* r = new QComboBox(parent);
-            for (const RingItem& item : s.items) r->addItem(Q(item.label));
+            for (const RingItem& item : s.items)
+                r->addItem(Q(item.label));
             QObject::connect(r, &QComboBox::activated, r, [panel, id](int index) {
                 Control* c = FindControl(panel, id);
-                if (!c || index < 0 || index >= static_cast<int>(c->spec.items.size())) return;
+                if (!c || index < 0 || index >= static_cast<int>(c->spec.items.size()))
+                    return;
                 UserSetNumber(panel, id, c->spec.items[index].value, true);
             });
             return r;
@@ -174,7 +182,8 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
             auto* sl = new QSlider(s.height > s.width ? Qt::Vertical : Qt::Horizontal, parent);
             QObject::connect(sl, &QSlider::valueChanged, sl, [panel, id, sl](int pos) {
                 Control* c = FindControl(panel, id);
-                if (!c) return;
+                if (!c)
+                    return;
                 UserSetNumber(panel, id, pos / SliderScale(*c), !sl->isSliderDown());
             });
             QObject::connect(sl, &QSlider::sliderReleased, sl,
@@ -191,7 +200,8 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
                              [panel, id] { UserCommit(panel, id); });
             QObject::connect(e, &QLineEdit::editingFinished, e, [panel, id] {
                 Control* c = FindControl(panel, id);
-                if (c && c->userEdited) UserCommit(panel, id);
+                if (c && c->userEdited)
+                    UserCommit(panel, id);
             });
             return e;
         }
@@ -214,7 +224,8 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
                                  s.offColor.value_or(kDefaultLedOff));
         case Kind::Table: {
             auto* t = new QTableWidget(s.rows, s.columns, parent);
-            if (s.indicator) t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            if (s.indicator)
+                t->setEditTriggers(QAbstractItemView::NoEditTriggers);
             t->horizontalHeader()->setDefaultSectionSize(
                 std::max(24, (s.width - 30) / std::max(1, s.columns)));
             t->verticalHeader()->setDefaultSectionSize(20);
@@ -270,8 +281,10 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
 }  // namespace
 
 std::string FormatNumber(double value, DataType type, int precision) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "Inf" : "-Inf";
     switch (type) {
         case DataType::U16:
         case DataType::Int:
@@ -319,7 +332,8 @@ void BuildControl(Control& c, QWidget* panelWidget) {
 
 void ShowValue(Control& c) {
     QWidget* w = c.body;
-    if (!w) return;
+    if (!w)
+        return;
     const QSignalBlocker block(w);
     const ControlSpec& s = c.spec;
     switch (s.kind) {
@@ -354,11 +368,13 @@ void ShowValue(Control& c) {
         }
         case Kind::Slider:
             static_cast<QSlider*>(w)->setValue(SliderPosition(c, c.number));
-            if (c.caption) c.caption->setText(CaptionText(c));
+            if (c.caption)
+                c.caption->setText(CaptionText(c));
             break;
         case Kind::String: {
             auto* e = static_cast<QLineEdit*>(w);
-            if (e->text() != Q(c.text)) e->setText(Q(c.text));
+            if (e->text() != Q(c.text))
+                e->setText(Q(c.text));
             break;
         }
         case Kind::TextBox: {
@@ -412,7 +428,8 @@ void ShowValue(Control& c) {
 }
 
 void ApplyPrecision(Control& c) {
-    if (!c.body) return;
+    if (!c.body)
+        return;
     const QSignalBlocker block(c.body.data());
     if (c.spec.kind == Kind::Numeric) {
         auto* n = static_cast<QDoubleSpinBox*>(c.body.data());
@@ -428,13 +445,15 @@ void ApplyPrecision(Control& c) {
         sl->setSingleStep(std::max(1, SliderPosition(c, c.spec.increment)));
         sl->setPageStep(std::max(1, (sl->maximum() - sl->minimum()) / 10));
         sl->setValue(SliderPosition(c, c.number));
-        if (c.caption) c.caption->setText(CaptionText(c));
+        if (c.caption)
+            c.caption->setText(CaptionText(c));
     }
 }
 
 void ApplyEntry(Control& c, int maxLength, int maskCharacter) {
     auto* e = qobject_cast<QLineEdit*>(c.body.data());
-    if (!e) return;
+    if (!e)
+        return;
     const QSignalBlocker block(e);
     c.spec.maxLength = maxLength;
     e->setMaxLength(maxLength > 0 ? maxLength : 32767);
@@ -450,7 +469,8 @@ void ApplyEntry(Control& c, int maxLength, int maskCharacter) {
 }
 
 void ApplyGeometry(Control& c) {
-    if (!c.body) return;
+    if (!c.body)
+        return;
     const ControlSpec& s = c.spec;
     if (s.sizeToText) {
         c.body->move(s.left, s.top);
@@ -470,7 +490,8 @@ void ApplyGeometry(Control& c) {
 
 void ApplyLook(Control& c) {
     QWidget* w = c.body;
-    if (!w) return;
+    if (!w)
+        return;
     QPalette pal = w->palette();
     if (c.textColorSet) {
         const QColor t = ToColor(c.textColor);
@@ -482,14 +503,18 @@ void ApplyLook(Control& c) {
         pal.setColor(QPalette::Window, ToColor(c.frameColor));
     } else if (c.backColorSet) {
         const QColor b = ToColor(c.backColor);
-        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, b);
-        if (c.spec.kind == Kind::TextMessage) w->setAutoFillBackground(true);
+        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+            pal.setColor(role, b);
+        if (c.spec.kind == Kind::TextMessage)
+            w->setAutoFillBackground(true);
     }
     w->setPalette(pal);
 
     QFont font = QApplication::font();
-    if (!c.fontName.empty() && c.fontName != kApplicationFont) font.setFamily(Q(c.fontName));
-    if (c.pointSize > 0) font.setPointSize(c.pointSize);
+    if (!c.fontName.empty() && c.fontName != kApplicationFont)
+        font.setFamily(Q(c.fontName));
+    if (c.pointSize > 0)
+        font.setPointSize(c.pointSize);
     w->setFont(font);
     if (c.spec.kind == Kind::TextMessage && c.spec.sizeToText) {
         static_cast<QLabel*>(w)->adjustSize();
@@ -499,7 +524,8 @@ void ApplyLook(Control& c) {
 
     w->setToolTip(Q(c.tooltip));
     w->setEnabled(!c.dimmed);
-    if (c.caption) c.caption->setEnabled(!c.dimmed);
+    if (c.caption)
+        c.caption->setEnabled(!c.dimmed);
 }
 
 }  // namespace mirx::ui

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,28 +44,24 @@ LoopState& S() {
 
 void EndLoopIfDue() {
     LoopState& s = S();
-    if (!s.quitRequested || s.loops.empty()) return;
-    if (s.callbackDepth <= s.loops.back().depthAtStart) s.loops.back().loop->exit(s.quitCode);
+    if (!s.quitRequested || s.loops.empty())
+        return;
+    if (s.callbackDepth <= s.loops.back().depthAtStart)
+        s.loops.back().loop->exit(s.quitCode);
 }
 
-// The application this layer made itself, with what its argc and argv point to.
+// The application this layer made itself, with what its argc and argv point to. It is never
+// deleted: at exit the toolkit's own globals may already be gone, and the process ends anyway.
 struct OwnedApplication {
     int argc = 0;
     std::vector<std::string> args;
     std::vector<char*> argv;
-    std::unique_ptr<QApplication> app;
-
-    ~OwnedApplication() {
-        if (!app) return;
-        // Panels the program left are discarded while the toolkit still runs.
-        for (int handle : PanelHandles()) DiscardPanel(handle);
-        app.reset();
-    }
+    QApplication* app = nullptr;
 };
 
 OwnedApplication& Owned() {
-    static OwnedApplication owned;
-    return owned;
+    static auto* owned = new OwnedApplication;
+    return *owned;
 }
 
 bool DisplayAvailable() {
@@ -79,18 +74,23 @@ bool DisplayAvailable() {
 
 }  // namespace
 
-CallbackScope::CallbackScope() { ++S().callbackDepth; }
+CallbackScope::CallbackScope() {
+    ++S().callbackDepth;
+}
 
 CallbackScope::~CallbackScope() {
     --S().callbackDepth;
     EndLoopIfDue();
 }
 
-int CallbackDepth() { return S().callbackDepth; }
+int CallbackDepth() {
+    return S().callbackDepth;
+}
 
 bool EnsureToolkit() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app) return false;
+    if (!app)
+        return false;
     // Panels close when the program says so, never because the last window went away.
     app->setQuitOnLastWindowClosed(false);
     return true;
@@ -101,23 +101,29 @@ bool EnsureToolkit() {
 using namespace mirx::ui;
 
 int InitRuntime(int argc, char* argv[]) {
-    if (QCoreApplication::instance()) return EnsureToolkit() ? 1 : 0;
+    if (QCoreApplication::instance())
+        return EnsureToolkit() ? 1 : 0;
     // Without a display the toolkit would abort the process; report it instead.
-    if (!DisplayAvailable()) return 0;
+    if (!DisplayAvailable())
+        return 0;
     OwnedApplication& owned = Owned();
     owned.args.clear();
-    for (int i = 0; argv && i < argc && argv[i]; ++i) owned.args.emplace_back(argv[i]);
-    if (owned.args.empty()) owned.args.emplace_back("mirx");
+    for (int i = 0; argv && i < argc && argv[i]; ++i)
+        owned.args.emplace_back(argv[i]);
+    if (owned.args.empty())
+        owned.args.emplace_back("mirx");
     owned.argv.clear();
-    for (std::string& a : owned.args) owned.argv.push_back(a.data());
+    for (std::string& a : owned.args)
+        owned.argv.push_back(a.data());
     owned.argv.push_back(nullptr);
     owned.argc = static_cast<int>(owned.args.size());
-    owned.app = std::make_unique<QApplication>(owned.argc, owned.argv.data());
+    owned.app = new QApplication(owned.argc, owned.argv.data());
     return EnsureToolkit() ? 1 : 0;
 }
 
 int RunUserInterface() {
-    if (!EnsureToolkit()) return UIE_NOT_ENOUGH_MEMORY;
+    if (!EnsureToolkit())
+        return UIE_NOT_ENOUGH_MEMORY;
     LoopState& s = S();
     // A quit that came before the loop (from a callback during start-up) ends it at once.
     if (s.quitRequested && s.callbackDepth == 0) {
@@ -142,11 +148,13 @@ int QuitUserInterface(int returnCode) {
 
 int ProcessSystemEvents() {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (!QCoreApplication::instance() || !dispatcher) return 0;
+    if (!QCoreApplication::instance() || !dispatcher)
+        return 0;
     QCoreApplication::sendPostedEvents();
     bool any = false;
     for (int round = 0; round < kMaxRounds; ++round) {
-        if (!dispatcher->processEvents(QEventLoop::AllEvents)) break;
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            break;
         any = true;
     }
     if (!any) {

@@ -5,7 +5,7 @@
 namespace mirx::ui {
 
 class CallbackScope {
-public:
+  public:
     CallbackScope();
     ~CallbackScope();
     CallbackScope(const CallbackScope&) = delete;

@@ -48,7 +48,8 @@ bool IsPassive(Kind kind) {
 
 // An indicator that the toolkit would let the user change (or, for a button, commit).
 bool IndicatorBlocksInput(const Control& c) {
-    if (!c.spec.indicator) return false;
+    if (!c.spec.indicator)
+        return false;
     switch (c.spec.kind) {
         case Kind::CommandButton:
         case Kind::PictureButton:
@@ -71,7 +72,7 @@ bool IsButton(Kind kind) {
 // A mouse or key event that a child of the control ignored comes again to the control's
 // outer widget; it was reported already.
 class PropagationGuard {
-public:
+  public:
     bool IsRepeat(QObject* obj, QEvent* ev) {
         auto* w = static_cast<QWidget*>(obj);
         bool repeat = false;
@@ -92,7 +93,7 @@ public:
         return repeat;
     }
 
-private:
+  private:
     QPointer<QWidget> last_;
     QEvent::Type type_ = QEvent::None;
     const QEvent* event_ = nullptr;
@@ -102,12 +103,13 @@ private:
 
 QPoint PanelPoint(QWidget* w, QPoint local, int panel) {
     Panel* p = FindPanel(panel);
-    if (!p || !p->widget || !p->widget->isAncestorOf(w)) return local;
+    if (!p || !p->widget || !p->widget->isAncestorOf(w))
+        return local;
     return w->mapTo(p->widget, local);
 }
 
 class ControlFilter : public QObject {
-public:
+  public:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         switch (ev->type()) {
             case QEvent::MouseButtonPress:
@@ -126,19 +128,25 @@ public:
         bool okControl = false;
         const int panel = obj->property(kPanelKey).toInt(&okPanel);
         const int id = obj->property(kControlKey).toInt(&okControl);
-        if (!okPanel || !okControl || !obj->isWidgetType()) return false;
+        if (!okPanel || !okControl || !obj->isWidgetType())
+            return false;
         Control* c = FindControl(panel, id);
-        if (!c) return false;
+        if (!c)
+            return false;
         auto* w = static_cast<QWidget*>(obj);
 
         if (ev->type() == QEvent::FocusOut) {
-            if (c->userEdited && c->spec.kind == Kind::TextBox) UserCommit(panel, id);
+            if (c->userEdited && c->spec.kind == Kind::TextBox)
+                UserCommit(panel, id);
             return false;
         }
         // No toolkit menus on controls; a right click is the program's.
-        if (ev->type() == QEvent::ContextMenu) return true;
-        if (c->dimmed || !PanelTakesInput(panel)) return true;
-        if (guard_.IsRepeat(obj, ev)) return false;
+        if (ev->type() == QEvent::ContextMenu)
+            return true;
+        if (c->dimmed || !PanelTakesInput(panel))
+            return true;
+        if (guard_.IsRepeat(obj, ev))
+            return false;
 
         const bool blocked = IndicatorBlocksInput(*c);
         switch (ev->type()) {
@@ -167,13 +175,17 @@ public:
             case QEvent::KeyPress: {
                 auto* ke = static_cast<QKeyEvent*>(ev);
                 const Kind kind = c->spec.kind;
+                if (IsModifierKey(ke->key()))
+                    return blocked;
                 RaiseControlEvent(panel, id, EVENT_KEYPRESS, KeyCode(*ke), KeyModifiers(*ke));
                 const bool focusKey = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
-                if (blocked && !focusKey) return true;
+                if (blocked && !focusKey)
+                    return true;
                 const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
                 if (enter && IsButton(kind) && FindControl(panel, id)) {
                     // Enter commits a focused button as Space does.
-                    if (auto* b = dynamic_cast<QAbstractButton*>(w)) b->click();
+                    if (auto* b = dynamic_cast<QAbstractButton*>(w))
+                        b->click();
                     return true;
                 }
                 return false;
@@ -189,7 +201,7 @@ public:
         }
     }
 
-private:
+  private:
     PropagationGuard guard_;
 };
 
@@ -209,7 +221,8 @@ void Watch(QWidget* w, int panel, int control) {
 
 void RaiseControlEvent(int panel, int control, int event, int data1, int data2) {
     Control* c = FindControl(panel, control);
-    if (!c || !c->callback) return;
+    if (!c || !c->callback)
+        return;
     const CtrlCallbackPtr callback = c->callback;  // the callback may discard the control
     CallbackScope scope;
     callback(panel, control, event, nullptr, data1, data2);
@@ -217,41 +230,50 @@ void RaiseControlEvent(int panel, int control, int event, int data1, int data2) 
 
 void RaisePanelEvent(int panel, int event, int data1, int data2) {
     Panel* p = FindPanel(panel);
-    if (!p || !p->callback) return;
+    if (!p || !p->callback)
+        return;
     const PanelCallbackPtr callback = p->callback;
     CallbackScope scope;
     callback(panel, event, nullptr, data1, data2);
 }
 
 void WatchControlWidget(QWidget* w, int panel, int control) {
-    if (!w) return;
+    if (!w)
+        return;
     Watch(w, panel, control);
-    for (QWidget* child : w->findChildren<QWidget*>()) Watch(child, panel, control);
+    for (QWidget* child : w->findChildren<QWidget*>())
+        Watch(child, panel, control);
 }
 
 void UserSetNumber(int panel, int control, double value, bool commit) {
     Control* c = FindControl(panel, control);
-    if (!c) return;
+    if (!c)
+        return;
     c->number = Coerce(*c, value);
     ShowValue(*c);
     RaiseControlEvent(panel, control, EVENT_VAL_CHANGED, 0, 0);
-    if (commit) RaiseControlEvent(panel, control, EVENT_COMMIT, 0, 0);
+    if (commit)
+        RaiseControlEvent(panel, control, EVENT_COMMIT, 0, 0);
 }
 
 void UserSetText(int panel, int control, const char* text, bool commit) {
     Control* c = FindControl(panel, control);
-    if (!c) return;
+    if (!c)
+        return;
     c->text = text ? text : "";
     c->userEdited = true;
     RaiseControlEvent(panel, control, EVENT_VAL_CHANGED, 0, 0);
-    if (commit) UserCommit(panel, control);
+    if (commit)
+        UserCommit(panel, control);
 }
 
 void UserSetCell(int panel, int control, int row, int column, double value) {
     Control* c = FindControl(panel, control);
-    if (!c) return;
+    if (!c)
+        return;
     const std::size_t index = static_cast<std::size_t>(row * c->spec.columns + column);
-    if (index >= c->cells.size()) return;
+    if (index >= c->cells.size())
+        return;
     c->cells[index] = value;
     ShowValue(*c);
     RaiseControlEvent(panel, control, EVENT_VAL_CHANGED, row + 1, column + 1);
@@ -260,27 +282,38 @@ void UserSetCell(int panel, int control, int row, int column, double value) {
 
 void UserCommit(int panel, int control) {
     Control* c = FindControl(panel, control);
-    if (!c) return;
+    if (!c)
+        return;
     c->userEdited = false;
     RaiseControlEvent(panel, control, EVENT_COMMIT, 0, 0);
 }
 
+bool IsModifierKey(int key) {
+    return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_AltGr;
+}
+
 int KeyCode(const QKeyEvent& event) {
     for (const KeyRow& row : kKeyCodes) {
-        if (event.key() == row.qtKey) return row.code;
+        if (event.key() == row.qtKey)
+            return row.code;
     }
     const QString text = event.text();
-    if (!text.isEmpty() && text.at(0).unicode() >= 0x20) return text.at(0).unicode();
+    if (!text.isEmpty() && text.at(0).unicode() >= 0x20)
+        return text.at(0).unicode();
     // Letters and digits with Control held: the key itself.
-    if (event.key() > 0 && event.key() < 0x01000000) return event.key();
+    if (event.key() > 0 && event.key() < 0x01000000)
+        return event.key();
     return KEY_NO_CHARACTER | (event.key() & (KEY_NO_CHARACTER - 1));
 }
 
 int KeyModifiers(const QKeyEvent& event) {
     int m = 0;
-    if (event.modifiers() & Qt::ShiftModifier) m |= KEY_SHIFT;
-    if (event.modifiers() & Qt::ControlModifier) m |= KEY_CONTROL;
-    if (event.modifiers() & Qt::AltModifier) m |= KEY_ALT;
+    if (event.modifiers() & Qt::ShiftModifier)
+        m |= KEY_SHIFT;
+    if (event.modifiers() & Qt::ControlModifier)
+        m |= KEY_CONTROL;
+    if (event.modifiers() & Qt::AltModifier)
+        m |= KEY_ALT;
     return m;
 }
 

@@ -22,6 +22,8 @@ void UserSetText(int panel, int control, const char* text, bool commit);
 void UserSetCell(int panel, int control, int row, int column, double value);
 void UserCommit(int panel, int control);
 
+// Shift, Control, Alt and the lock keys pressed on their own raise no key press.
+bool IsModifierKey(int key);
 // eventData1 and eventData2 of EVENT_KEYPRESS.
 int KeyCode(const QKeyEvent& event);
 int KeyModifiers(const QKeyEvent& event);

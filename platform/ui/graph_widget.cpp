@@ -24,7 +24,9 @@ QColor ToColor(int rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-bool IsFill(int rgb) { return rgb >= 0 && rgb <= 0xFFFFFF; }
+bool IsFill(int rgb) {
+    return rgb >= 0 && rgb <= 0xFFFFFF;
+}
 
 }  // namespace
 
@@ -32,12 +34,14 @@ GraphWidget::GraphWidget(const GraphSetup& setup, QWidget* parent)
     : QWidget(parent), setup_(setup), cursorCount_(std::clamp(setup.cursors, 0, kMaxCursors)) {
     axes_[VAL_XAXIS] = {VAL_MANUAL, setup.xMin, setup.xMax};
     axes_[VAL_LEFT_YAXIS] = {VAL_MANUAL, setup.yMin, setup.yMax};
-    for (auto& c : cursors_) c = {setup.xMin, setup.yMin};
+    for (auto& c : cursors_)
+        c = {setup.xMin, setup.yMin};
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void GraphWidget::Changed(bool now) {
-    if (!autoRefresh_) return;
+    if (!autoRefresh_)
+        return;
     if (now) {
         drawn_ = plots_;
         update();
@@ -45,7 +49,8 @@ void GraphWidget::Changed(bool now) {
     }
     // A delayed draw catches up at the next event processing, unless the program turned the
     // refresh attribute off in between (then RefreshGraph draws).
-    if (syncScheduled_) return;
+    if (syncScheduled_)
+        return;
     syncScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
         syncScheduled_ = false;
@@ -58,7 +63,8 @@ void GraphWidget::Changed(bool now) {
 
 int GraphWidget::AddPlot(PlotRecord record) {
     record.handle = nextHandle_++;
-    if (nextHandle_ <= 0) nextHandle_ = 1;
+    if (nextHandle_ <= 0)
+        nextHandle_ = 1;
     plots_.push_back(std::move(record));
     Changed(true);
     return plots_.back().handle;
@@ -70,7 +76,8 @@ int GraphWidget::DeletePlot(int plotHandle, int refresh) {
     } else {
         auto it = std::find_if(plots_.begin(), plots_.end(),
                                [&](const PlotRecord& p) { return p.handle == plotHandle; });
-        if (it == plots_.end()) return UIE_INVALID_INDEX;
+        if (it == plots_.end())
+            return UIE_INVALID_INDEX;
         plots_.erase(it);
     }
     Changed(refresh == VAL_IMMEDIATE_DRAW);
@@ -85,12 +92,15 @@ void GraphWidget::Refresh() {
 void GraphWidget::SetAutoRefresh(bool on) {
     const bool wasOff = !autoRefresh_;
     autoRefresh_ = on;
-    if (on && wasOff) Refresh();
+    if (on && wasOff)
+        Refresh();
 }
 
 int GraphWidget::SetAxis(int axis, int mode, double min, double max) {
-    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS) return UIE_INVALID_INDEX;
-    if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE) return UIE_INVALID_INDEX;
+    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS)
+        return UIE_INVALID_INDEX;
+    if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE)
+        return UIE_INVALID_INDEX;
     AxisSetting& a = axes_[axis];
     a.mode = mode;
     if (mode == VAL_MANUAL) {
@@ -103,7 +113,8 @@ int GraphWidget::SetAxis(int axis, int mode, double min, double max) {
 
 Span GraphWidget::EffectiveSpan(int axis, const std::vector<PlotRecord>& plots) const {
     const AxisSetting& a = axes_[axis];
-    if (a.mode == VAL_MANUAL) return DrawSpan(a.min, a.max);
+    if (a.mode == VAL_MANUAL)
+        return DrawSpan(a.min, a.max);
     double lo = INFINITY;
     double hi = -INFINITY;
     for (const PlotRecord& p : plots) {
@@ -114,29 +125,36 @@ Span GraphWidget::EffectiveSpan(int axis, const std::vector<PlotRecord>& plots) 
             }
         }
     }
-    if (lo > hi) return DrawSpan(a.min, a.max);
+    if (lo > hi)
+        return DrawSpan(a.min, a.max);
     return DrawSpan(lo, hi);
 }
 
 ui_inspect::AxisRange GraphWidget::Axis(int axis) const {
-    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS) return {-1, 0, 0};
+    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS)
+        return {-1, 0, 0};
     const AxisSetting& a = axes_[axis];
-    if (a.mode == VAL_MANUAL) return {a.mode, a.min, a.max};
+    if (a.mode == VAL_MANUAL)
+        return {a.mode, a.min, a.max};
     const Span s = EffectiveSpan(axis, plots_);
     return {a.mode, s.lo, s.hi};
 }
 
 int GraphWidget::SetCursor(int cursor, double x, double y) {
-    if (cursor < 1 || cursor > cursorCount_) return UIE_INVALID_INDEX;
+    if (cursor < 1 || cursor > cursorCount_)
+        return UIE_INVALID_INDEX;
     cursors_[cursor - 1] = {x, y};
     update();
     return 0;
 }
 
 bool GraphWidget::Cursor(int cursor, double* x, double* y) const {
-    if (cursor < 1 || cursor > cursorCount_) return false;
-    if (x) *x = cursors_[cursor - 1].x;
-    if (y) *y = cursors_[cursor - 1].y;
+    if (cursor < 1 || cursor > cursorCount_)
+        return false;
+    if (x)
+        *x = cursors_[cursor - 1].x;
+    if (y)
+        *y = cursors_[cursor - 1].y;
     return true;
 }
 
@@ -145,8 +163,8 @@ void GraphWidget::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().window());
     const Span xs = EffectiveSpan(VAL_XAXIS, drawn_);
     const Span ys = EffectiveSpan(VAL_LEFT_YAXIS, drawn_);
-    const QRect area = DrawAxes(painter, rect(), xs, ys, setup_.title, setup_.xLabel,
-                                setup_.yLabel, height() > 60);
+    const QRect area = DrawAxes(painter, rect(), xs, ys, setup_.title, setup_.xLabel, setup_.yLabel,
+                                height() > 60);
     auto map = [&](double x, double y) {
         return QPointF(ClampPixel(area.left() + (x - xs.lo) / (xs.hi - xs.lo) * area.width()),
                        ClampPixel(area.bottom() - (y - ys.lo) / (ys.hi - ys.lo) * area.height()));
@@ -181,16 +199,18 @@ void GraphWidget::paintEvent(QPaintEvent*) {
                 break;
             }
             case PlotRecord::POINT: {
-                if (p.x.empty() || p.y.empty()) break;
+                if (p.x.empty() || p.y.empty())
+                    break;
                 const QPointF q = map(p.x[0], p.y[0]);
                 painter.setPen(QPen(color, 1.5));
                 painter.setBrush(color);
-                painter.drawRect(QRectF(q.x() - kMarkSize / 2, q.y() - kMarkSize / 2, kMarkSize,
-                                        kMarkSize));
+                painter.drawRect(
+                    QRectF(q.x() - kMarkSize / 2, q.y() - kMarkSize / 2, kMarkSize, kMarkSize));
                 break;
             }
             case PlotRecord::RECTANGLE: {
-                if (p.x.size() < 2 || p.y.size() < 2) break;
+                if (p.x.size() < 2 || p.y.size() < 2)
+                    break;
                 const QRectF r = QRectF(map(p.x[0], p.y[0]), map(p.x[1], p.y[1])).normalized();
                 painter.setPen(QPen(color, 1));
                 painter.setBrush(IsFill(p.fillColor) ? QBrush(ToColor(p.fillColor)) : QBrush());

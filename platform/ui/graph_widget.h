@@ -26,7 +26,7 @@ struct GraphSetup {
 };
 
 class GraphWidget : public QWidget {
-public:
+  public:
     static constexpr int kMaxCursors = 3;
 
     GraphWidget(const GraphSetup& setup, QWidget* parent);
@@ -50,10 +50,10 @@ public:
     const std::vector<ui_inspect::PlotRecord>& Plots() const { return plots_; }
     const std::vector<ui_inspect::PlotRecord>& DrawnPlots() const { return drawn_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void Changed(bool now);
     Span EffectiveSpan(int axis, const std::vector<ui_inspect::PlotRecord>& plots) const;
 

@@ -1,11 +1,10 @@
 // What tests read back instead of pixels.
-#include "platform/ui/ui_inspect.h"
-
 #include "platform/ui/controls.h"
 #include "platform/ui/graph_widget.h"
 #include "platform/ui/panel_widget.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/strip_chart_widget.h"
+#include "platform/ui/ui_inspect.h"
 
 namespace ui_inspect {
 
@@ -23,7 +22,8 @@ std::vector<PlotRecord> DrawnPlots(int panel, int control) {
 
 AxisRange Axis(int panel, int control, int axis) {
     Control* c = FindControl(panel, control);
-    if (GraphWidget* g = GraphOf(c)) return g->Axis(axis);
+    if (GraphWidget* g = GraphOf(c))
+        return g->Axis(axis);
     if (StripChartWidget* s = StripOf(c)) {
         const AxisSetting a = s->Axis(axis);
         return {a.mode, a.min, a.max};
@@ -51,7 +51,9 @@ QWidget* PanelWidget(int panel) {
     return p ? p->widget.data() : nullptr;
 }
 
-std::vector<int> InstalledPopups() { return PopupStack(); }
+std::vector<int> InstalledPopups() {
+    return PopupStack();
+}
 
 bool PanelIsModal(int panel) {
     Panel* p = FindPanel(panel);

@@ -18,12 +18,14 @@ PanelWidget::PanelWidget(int handle, QWidget* parent) : QWidget(parent), handle_
 void PanelWidget::closeEvent(QCloseEvent* event) {
     // The program decides whether the window goes: it gets the event and the window stays.
     event->ignore();
-    if (PanelTakesInput(handle_)) RaisePanelEvent(handle_, EVENT_CLOSE, 0, 0);
+    if (PanelTakesInput(handle_))
+        RaisePanelEvent(handle_, EVENT_CLOSE, 0, 0);
 }
 
 void PanelWidget::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (!PanelTakesInput(handle_)) return;
+    if (!PanelTakesInput(handle_))
+        return;
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         RaisePanelEvent(handle_, EVENT_LEFT_CLICK, p.y(), p.x());
@@ -34,7 +36,8 @@ void PanelWidget::mousePressEvent(QMouseEvent* event) {
 
 void PanelWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
-    if (!PanelTakesInput(handle_)) return;
+    if (!PanelTakesInput(handle_))
+        return;
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         RaisePanelEvent(handle_, EVENT_LEFT_DOUBLE_CLICK, p.y(), p.x());
@@ -45,10 +48,13 @@ void PanelWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void PanelWidget::keyPressEvent(QKeyEvent* event) {
     event->accept();
-    if (!PanelTakesInput(handle_)) return;
+    if (!PanelTakesInput(handle_) || IsModifierKey(event->key()))
+        return;
     RaisePanelEvent(handle_, EVENT_KEYPRESS, KeyCode(*event), KeyModifiers(*event));
 }
 
-void PanelWidget::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
+void PanelWidget::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+}
 
 }  // namespace mirx::ui

@@ -7,18 +7,18 @@
 namespace mirx::ui {
 
 class PanelWidget : public QWidget {
-public:
+  public:
     PanelWidget(int handle, QWidget* parent);
     int Handle() const { return handle_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     int handle_;
 };
 

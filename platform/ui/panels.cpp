@@ -50,7 +50,8 @@ int CheckCallbacks(const PanelSpec& spec, std::string* error) {
 std::unique_ptr<Control> MakeControl(const ControlSpec& spec) {
     auto c = std::make_unique<Control>();
     c->spec = spec;
-    if (!spec.callback.empty()) FindCtrlCallback(spec.callback, &c->callback);
+    if (!spec.callback.empty())
+        FindCtrlCallback(spec.callback, &c->callback);
     c->number = Coerce(*c, spec.number);
     c->text = spec.text;
     if (spec.kind == Kind::String && spec.maxLength > 0 &&
@@ -79,7 +80,9 @@ int Lookup(int panel, Panel** out) {
     return *out && (*out)->widget ? 0 : UIE_INVALID_PANEL;
 }
 
-bool IsTopLevel(const Panel& p) { return p.parent == 0; }
+bool IsTopLevel(const Panel& p) {
+    return p.parent == 0;
+}
 
 QRect ScreenArea() {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -89,8 +92,10 @@ QRect ScreenArea() {
 void Place(Panel& p, int top, int left) {
     PanelWidget* w = p.widget;
     const QRect area = IsTopLevel(p) ? ScreenArea() : w->parentWidget()->rect();
-    if (top == VAL_AUTO_CENTER) top = area.top() + (area.height() - w->height()) / 2;
-    if (left == VAL_AUTO_CENTER) left = area.left() + (area.width() - w->width()) / 2;
+    if (top == VAL_AUTO_CENTER)
+        top = area.top() + (area.height() - w->height()) / 2;
+    if (left == VAL_AUTO_CENTER)
+        left = area.left() + (area.width() - w->width()) / 2;
     if (IsTopLevel(p)) {
         w->setGeometry(left, top, w->width(), w->height());
     } else {
@@ -99,7 +104,8 @@ void Place(Panel& p, int top, int left) {
 }
 
 void DeleteWidget(QWidget* w) {
-    if (!w) return;
+    if (!w)
+        return;
     w->hide();
     // Inside a callback the widget may be the one whose event is being handled.
     if (CallbackDepth() > 0) {
@@ -115,7 +121,9 @@ void DeleteWidget(QWidget* w) {
 
 using namespace mirx::ui;
 
-const char* LoadPanelErrorText() { return LoadError().c_str(); }
+const char* LoadPanelErrorText() {
+    return LoadError().c_str();
+}
 
 int LoadPanel(int parent, const char* fileName, int resourceId) {
     std::string& error = LoadError();
@@ -145,8 +153,10 @@ int LoadPanel(int parent, const char* fileName, int resourceId) {
     auto panel = std::make_unique<Panel>();
     panel->parent = parent;
     panel->resource = resourceId;
-    if (!spec.callback.empty()) FindPanelCallback(spec.callback, &panel->callback);
-    for (const ControlSpec& c : spec.controls) panel->controls[c.id] = MakeControl(c);
+    if (!spec.callback.empty())
+        FindPanelCallback(spec.callback, &panel->callback);
+    for (const ControlSpec& c : spec.controls)
+        panel->controls[c.id] = MakeControl(c);
     Panel* p = panel.get();
     const int handle = AddPanel(std::move(panel));
 
@@ -161,7 +171,8 @@ int LoadPanel(int parent, const char* fileName, int resourceId) {
     w->resize(spec.width, spec.height);
     Place(*p, spec.top, spec.left);
     // In the file's order, which is also the order in which they overlap.
-    for (const ControlSpec& c : spec.controls) BuildControl(*p->controls[c.id], w);
+    for (const ControlSpec& c : spec.controls)
+        BuildControl(*p->controls[c.id], w);
     if (spec.visible) {
         w->show();
     } else {
@@ -172,23 +183,27 @@ int LoadPanel(int parent, const char* fileName, int resourceId) {
 
 int DisplayPanel(int panel) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
     p->widget->show();
     p->widget->raise();
-    if (IsTopLevel(*p)) p->widget->activateWindow();
+    if (IsTopLevel(*p))
+        p->widget->activateWindow();
     return 0;
 }
 
 int HidePanel(int panel) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
     p->widget->hide();
     return 0;
 }
 
 int DiscardPanel(int panel) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
     QPointer<PanelWidget> w = p->widget;
     RemovePanel(panel);  // children too; their widgets live inside w
     DeleteWidget(w);
@@ -197,25 +212,29 @@ int DiscardPanel(int panel) {
 
 int SetPanelPos(int panel, int top, int left) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
     Place(*p, top, left);
     return 0;
 }
 
 int SetPanelSize(int panel, int height, int width) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
     QWidget* w = p->widget;
     const int h = height == VAL_AUTO_CENTER ? w->height() : height;
     const int wd = width == VAL_AUTO_CENTER ? w->width() : width;
-    if (h < 1 || wd < 1) return UIE_INVALID_INDEX;
+    if (h < 1 || wd < 1)
+        return UIE_INVALID_INDEX;
     w->resize(wd, h);
     return 0;
 }
 
 int SetActivePanel(int panel) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
     p->widget->raise();
     if (IsTopLevel(*p)) {
         p->widget->activateWindow();
@@ -227,16 +246,19 @@ int SetActivePanel(int panel) {
 
 int SetActiveCtrl(int panel, int control) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
     Control* c = FindControl(panel, control);
-    if (!c || !c->body) return UIE_INVALID_CONTROL;
+    if (!c || !c->body)
+        return UIE_INVALID_CONTROL;
     c->body->setFocus(Qt::OtherFocusReason);
     return 0;
 }
 
 int InstallPopup(int panel) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
     std::vector<int>& stack = PopupStack();
     stack.erase(std::remove(stack.begin(), stack.end(), panel), stack.end());
     stack.push_back(panel);
@@ -259,20 +281,22 @@ int RemovePopup(int removeAll) {
             p->widget->hide();
             p->widget->setWindowModality(Qt::NonModal);
         }
-        if (!removeAll) break;
+        if (!removeAll)
+            break;
     }
     return 0;
 }
 
 int SetPanelAttribute(int panel, int attribute, int value) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
     QWidget* w = p->widget;
     switch (attribute) {
         case ATTR_LEFT:
-            return SetPanelPos(panel, w->y(), value);
+            return SetPanelPos(panel, w->geometry().y(), value);
         case ATTR_TOP:
-            return SetPanelPos(panel, value, w->x());
+            return SetPanelPos(panel, value, w->geometry().x());
         case ATTR_WIDTH:
             return SetPanelSize(panel, w->height(), value);
         case ATTR_HEIGHT:
@@ -280,7 +304,8 @@ int SetPanelAttribute(int panel, int attribute, int value) {
         case ATTR_VISIBLE:
             return value ? DisplayPanel(panel) : HidePanel(panel);
         case ATTR_WINDOW_ZOOM: {
-            if (!IsTopLevel(*p)) return UIE_INVALID_ATTRIBUTE;
+            if (!IsTopLevel(*p))
+                return UIE_INVALID_ATTRIBUTE;
             Qt::WindowStates state = Qt::WindowNoState;
             if (value == VAL_MAXIMIZE) {
                 state = Qt::WindowMaximized;
@@ -301,7 +326,8 @@ int SetPanelAttribute(int panel, int attribute, int value) {
 
 int SetPanelAttribute(int panel, int attribute, const char* value) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
     if (attribute != ATTR_TITLE) {
         switch (attribute) {
             case ATTR_LEFT:
@@ -321,15 +347,18 @@ int SetPanelAttribute(int panel, int attribute, const char* value) {
 
 int GetPanelAttribute(int panel, int attribute, int* value) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
-    if (!value) return UIE_INVALID_INDEX;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
+    if (!value)
+        return UIE_INVALID_INDEX;
     QWidget* w = p->widget;
     switch (attribute) {
+        // The window's inside, without its frame: what SetPanelPos placed.
         case ATTR_LEFT:
-            *value = w->x();
+            *value = w->geometry().x();
             return 0;
         case ATTR_TOP:
-            *value = w->y();
+            *value = w->geometry().y();
             return 0;
         case ATTR_WIDTH:
             *value = w->width();
@@ -341,7 +370,8 @@ int GetPanelAttribute(int panel, int attribute, int* value) {
             *value = w->isHidden() ? 0 : 1;
             return 0;
         case ATTR_WINDOW_ZOOM: {
-            if (!IsTopLevel(*p)) return UIE_INVALID_ATTRIBUTE;
+            if (!IsTopLevel(*p))
+                return UIE_INVALID_ATTRIBUTE;
             const Qt::WindowStates s = w->windowState();
             *value = s & Qt::WindowMinimized   ? VAL_MINIMIZE
                      : s & Qt::WindowMaximized ? VAL_MAXIMIZE
@@ -357,23 +387,28 @@ int GetPanelAttribute(int panel, int attribute, int* value) {
 
 int GetPanelAttribute(int panel, int attribute, std::string* value) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
     if (attribute != ATTR_TITLE) {
         int v = 0;
         const int r = GetPanelAttribute(panel, attribute, &v);
         return r < 0 ? r : UIE_TYPE_MISMATCH;
     }
-    if (!value) return UIE_INVALID_INDEX;
+    if (!value)
+        return UIE_INVALID_INDEX;
     *value = p->widget->windowTitle().toStdString();
     return 0;
 }
 
 int NewCtrl(int panel, int style, const char* label, int top, int left) {
     Panel* p = nullptr;
-    if (int r = Lookup(panel, &p); r < 0) return r;
-    if (style != CTRL_TEXT_MSG) return UIE_INVALID_CONTROL;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
+    if (style != CTRL_TEXT_MSG)
+        return UIE_INVALID_CONTROL;
     const int id = p->controls.empty() ? 1 : p->controls.rbegin()->first + 1;
-    if (id <= 0) return UIE_NOT_ENOUGH_MEMORY;
+    if (id <= 0)
+        return UIE_NOT_ENOUGH_MEMORY;
     ControlSpec spec;
     spec.id = id;
     spec.kind = Kind::TextMessage;

@@ -49,17 +49,21 @@ std::vector<double> ReadArray(const void* array, int type, int count, int start,
 }
 
 int LookupGraph(int panel, int control, GraphWidget** out) {
-    if (!FindPanel(panel)) return UIE_INVALID_PANEL;
+    if (!FindPanel(panel))
+        return UIE_INVALID_PANEL;
     Control* c = FindControl(panel, control);
-    if (!c || !c->body) return UIE_INVALID_CONTROL;
+    if (!c || !c->body)
+        return UIE_INVALID_CONTROL;
     *out = GraphOf(c);
     return *out ? 0 : UIE_TYPE_MISMATCH;
 }
 
 int LookupStrip(int panel, int control, StripChartWidget** out) {
-    if (!FindPanel(panel)) return UIE_INVALID_PANEL;
+    if (!FindPanel(panel))
+        return UIE_INVALID_PANEL;
     Control* c = FindControl(panel, control);
-    if (!c || !c->body) return UIE_INVALID_CONTROL;
+    if (!c || !c->body)
+        return UIE_INVALID_CONTROL;
     *out = StripOf(c);
     return *out ? 0 : UIE_TYPE_MISMATCH;
 }
@@ -82,9 +86,12 @@ int PlotXY(int panel, int control, const void* xArray, const void* yArray, int n
            int xDataType, int yDataType, int plotStyle, int pointStyle, int lineStyle,
            int /*pointFrequency*/, int color) {
     GraphWidget* g = nullptr;
-    if (int r = LookupGraph(panel, control, &g); r < 0) return r;
-    if (!KnownType(xDataType) || !KnownType(yDataType)) return UIE_TYPE_MISMATCH;
-    if (!xArray || !yArray || numberOfPoints < 1) return UIE_INVALID_INDEX;
+    if (int r = LookupGraph(panel, control, &g); r < 0)
+        return r;
+    if (!KnownType(xDataType) || !KnownType(yDataType))
+        return UIE_TYPE_MISMATCH;
+    if (!xArray || !yArray || numberOfPoints < 1)
+        return UIE_INVALID_INDEX;
     PlotRecord r = Record(PlotRecord::XY, color);
     r.x = ReadArray(xArray, xDataType, numberOfPoints, 0, 0);
     r.y = ReadArray(yArray, yDataType, numberOfPoints, 0, 0);
@@ -96,7 +103,8 @@ int PlotXY(int panel, int control, const void* xArray, const void* yArray, int n
 
 int PlotPoint(int panel, int control, double x, double y, int pointStyle, int color) {
     GraphWidget* g = nullptr;
-    if (int r = LookupGraph(panel, control, &g); r < 0) return r;
+    if (int r = LookupGraph(panel, control, &g); r < 0)
+        return r;
     PlotRecord r = Record(PlotRecord::POINT, color);
     r.x = {x};
     r.y = {y};
@@ -107,7 +115,8 @@ int PlotPoint(int panel, int control, double x, double y, int pointStyle, int co
 int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2, int color,
                   int fillColor) {
     GraphWidget* g = nullptr;
-    if (int r = LookupGraph(panel, control, &g); r < 0) return r;
+    if (int r = LookupGraph(panel, control, &g); r < 0)
+        return r;
     PlotRecord r = Record(PlotRecord::RECTANGLE, color);
     r.x = {x1, x2};
     r.y = {y1, y2};
@@ -117,67 +126,84 @@ int PlotRectangle(int panel, int control, double x1, double y1, double x2, doubl
 
 int DeleteGraphPlot(int panel, int control, int plotHandle, int refresh) {
     GraphWidget* g = nullptr;
-    if (int r = LookupGraph(panel, control, &g); r < 0) return r;
+    if (int r = LookupGraph(panel, control, &g); r < 0)
+        return r;
     return g->DeletePlot(plotHandle, refresh);
 }
 
 int RefreshGraph(int panel, int control) {
     GraphWidget* g = nullptr;
-    if (int r = LookupGraph(panel, control, &g); r < 0) return r;
+    if (int r = LookupGraph(panel, control, &g); r < 0)
+        return r;
     g->Refresh();
     return 0;
 }
 
 int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, double max) {
     GraphWidget* g = nullptr;
-    if (LookupGraph(panel, control, &g) == 0) return g->SetAxis(axis, mode, min, max);
+    if (LookupGraph(panel, control, &g) == 0)
+        return g->SetAxis(axis, mode, min, max);
     StripChartWidget* s = nullptr;
-    if (int r = LookupStrip(panel, control, &s); r < 0) return r;
+    if (int r = LookupStrip(panel, control, &s); r < 0)
+        return r;
     return s->SetAxis(axis, mode, min, max);
 }
 
 int SetGraphCursor(int panel, int control, int cursor, double x, double y) {
     GraphWidget* g = nullptr;
-    if (int r = LookupGraph(panel, control, &g); r < 0) return r;
+    if (int r = LookupGraph(panel, control, &g); r < 0)
+        return r;
     return g->SetCursor(cursor, x, y);
 }
 
 int GetGraphCursor(int panel, int control, int cursor, double* x, double* y) {
     GraphWidget* g = nullptr;
-    if (int r = LookupGraph(panel, control, &g); r < 0) return r;
+    if (int r = LookupGraph(panel, control, &g); r < 0)
+        return r;
     return g->Cursor(cursor, x, y) ? 0 : UIE_INVALID_INDEX;
 }
 
 int PlotStripChart(int panel, int control, const void* yArray, int numberOfPoints,
                    int startingIndex, int skipCount, int dataType) {
     StripChartWidget* s = nullptr;
-    if (int r = LookupStrip(panel, control, &s); r < 0) return r;
-    if (!KnownType(dataType)) return UIE_TYPE_MISMATCH;
-    if (numberOfPoints < 0 || startingIndex < 0 || skipCount < 0) return UIE_INVALID_INDEX;
-    if (numberOfPoints == 0) return 0;
-    if (!yArray) return UIE_INVALID_INDEX;
+    if (int r = LookupStrip(panel, control, &s); r < 0)
+        return r;
+    if (!KnownType(dataType))
+        return UIE_TYPE_MISMATCH;
+    if (numberOfPoints < 0 || startingIndex < 0 || skipCount < 0)
+        return UIE_INVALID_INDEX;
+    if (numberOfPoints == 0)
+        return 0;
+    if (!yArray)
+        return UIE_INVALID_INDEX;
     s->Append(ReadArray(yArray, dataType, numberOfPoints, startingIndex, skipCount));
     return 0;
 }
 
 int ClearStripChart(int panel, int control) {
     StripChartWidget* s = nullptr;
-    if (int r = LookupStrip(panel, control, &s); r < 0) return r;
+    if (int r = LookupStrip(panel, control, &s); r < 0)
+        return r;
     s->Clear();
     return 0;
 }
 
 int SetTraceAttribute(int panel, int control, int trace, int attribute, int value) {
     StripChartWidget* s = nullptr;
-    if (int r = LookupStrip(panel, control, &s); r < 0) return r;
-    if (attribute != ATTR_TRACE_COLOR) return UIE_INVALID_ATTRIBUTE;
+    if (int r = LookupStrip(panel, control, &s); r < 0)
+        return r;
+    if (attribute != ATTR_TRACE_COLOR)
+        return UIE_INVALID_ATTRIBUTE;
     return s->SetTraceColor(trace, value);
 }
 
 int GetTraceAttribute(int panel, int control, int trace, int attribute, int* value) {
     StripChartWidget* s = nullptr;
-    if (int r = LookupStrip(panel, control, &s); r < 0) return r;
-    if (attribute != ATTR_TRACE_COLOR) return UIE_INVALID_ATTRIBUTE;
-    if (!value) return UIE_INVALID_INDEX;
+    if (int r = LookupStrip(panel, control, &s); r < 0)
+        return r;
+    if (attribute != ATTR_TRACE_COLOR)
+        return UIE_INVALID_ATTRIBUTE;
+    if (!value)
+        return UIE_INVALID_INDEX;
     return s->TraceColor(trace, value);
 }

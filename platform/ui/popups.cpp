@@ -33,7 +33,8 @@ PopupState& P() {
 
 bool TakeAnswer(ui_inspect::PopupAnswer* answer) {
     auto& answers = P().answers;
-    if (answers.empty()) return false;
+    if (answers.empty())
+        return false;
     *answer = answers.front();
     answers.pop_front();
     return true;
@@ -41,13 +42,17 @@ bool TakeAnswer(ui_inspect::PopupAnswer* answer) {
 
 // Without a screen and without a scripted answer nobody could answer: the popup answers
 // "no" / cancel at once instead of waiting for ever.
-bool NobodyToAsk() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+bool NobodyToAsk() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
 
 void Record(const char* kind, const char* title, const std::string& text) {
     P().shown.push_back({kind, title ? title : "", text});
 }
 
-QWidget* Owner() { return QApplication::activeWindow(); }
+QWidget* Owner() {
+    return QApplication::activeWindow();
+}
 
 void RememberDirectory(const std::string& path) {
     const std::string dir = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
@@ -59,11 +64,13 @@ void RememberDirectory(const std::string& path) {
         }
     }
     dirs.push_front(dir);
-    if (dirs.size() > kMaxHistory) dirs.pop_back();
+    if (dirs.size() > kMaxHistory)
+        dirs.pop_back();
 }
 
 void CopyPath(const std::string& path, char* pathName) {
-    if (!pathName) return;
+    if (!pathName)
+        return;
     const std::size_t n = std::min(path.size(), static_cast<std::size_t>(MAX_PATHNAME_LEN - 1));
     std::memcpy(pathName, path.data(), n);
     pathName[n] = '\0';
@@ -72,8 +79,10 @@ void CopyPath(const std::string& path, char* pathName) {
 QStringList NameFilters(const char* fileTypeList, bool restrictExtension) {
     QStringList filters;
     const QString list = QString::fromUtf8(fileTypeList ? fileTypeList : "").trimmed();
-    if (!list.isEmpty()) filters << list + QStringLiteral(" (") + QString(list).replace(';', ' ') + ')';
-    if (!restrictExtension || filters.isEmpty()) filters << QStringLiteral("All files (*)");
+    if (!list.isEmpty())
+        filters << list + QStringLiteral(" (") + QString(list).replace(';', ' ') + ')';
+    if (!restrictExtension || filters.isEmpty())
+        filters << QStringLiteral("All files (*)");
     return filters;
 }
 
@@ -90,7 +99,8 @@ using namespace mirx::ui;
 int MessagePopup(const char* title, const char* message) {
     Record("message", title, message ? message : "");
     ui_inspect::PopupAnswer answer;
-    if (TakeAnswer(&answer) || NobodyToAsk() || !EnsureToolkit()) return 0;
+    if (TakeAnswer(&answer) || NobodyToAsk() || !EnsureToolkit())
+        return 0;
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title ? title : ""),
                     QString::fromUtf8(message ? message : ""), QMessageBox::Ok, Owner());
     box.exec();
@@ -100,11 +110,13 @@ int MessagePopup(const char* title, const char* message) {
 int ConfirmPopup(const char* title, const char* message) {
     Record("confirm", title, message ? message : "");
     ui_inspect::PopupAnswer answer;
-    if (TakeAnswer(&answer)) return answer.result != 0 ? 1 : 0;
-    if (NobodyToAsk() || !EnsureToolkit()) return 0;
+    if (TakeAnswer(&answer))
+        return answer.result != 0 ? 1 : 0;
+    if (NobodyToAsk() || !EnsureToolkit())
+        return 0;
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(title ? title : ""),
-                    QString::fromUtf8(message ? message : ""),
-                    QMessageBox::Yes | QMessageBox::No, Owner());
+                    QString::fromUtf8(message ? message : ""), QMessageBox::Yes | QMessageBox::No,
+                    Owner());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? 1 : 0;
 }
@@ -131,8 +143,10 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
                                                       : QFileDialog::ExistingFile);
         dialog.setAcceptMode(buttonLabel == VAL_SAVE_BUTTON ? QFileDialog::AcceptSave
                                                             : QFileDialog::AcceptOpen);
-        if (!allowMakeDirectory) dialog.setOption(QFileDialog::ReadOnly);
-        if (!spec.isEmpty() && !spec.contains('*')) dialog.selectFile(spec);
+        if (!allowMakeDirectory)
+            dialog.setOption(QFileDialog::ReadOnly);
+        if (!spec.isEmpty() && !spec.contains('*'))
+            dialog.selectFile(spec);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             chosen = QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
             result = QFileInfo::exists(QString::fromStdString(chosen)) ? VAL_EXISTING_FILE_SELECTED
@@ -147,18 +161,28 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
 }
 
 int GetFilePopupDirHistory(std::string* directories, int maxCount) {
-    if (maxCount < 0 || (maxCount > 0 && !directories)) return UIE_INVALID_INDEX;
+    if (maxCount < 0 || (maxCount > 0 && !directories))
+        return UIE_INVALID_INDEX;
     const auto& dirs = P().directories;
     const int n = std::min(maxCount, static_cast<int>(dirs.size()));
-    for (int i = 0; i < n; ++i) directories[i] = dirs[static_cast<std::size_t>(i)];
+    for (int i = 0; i < n; ++i)
+        directories[i] = dirs[static_cast<std::size_t>(i)];
     return n;
 }
 
 namespace ui_inspect {
 
-void QueuePopupAnswer(const PopupAnswer& answer) { P().answers.push_back(answer); }
-void ClearPopupAnswers() { P().answers.clear(); }
-const std::vector<PopupShown>& PopupsShown() { return P().shown; }
-void ClearPopupsShown() { P().shown.clear(); }
+void QueuePopupAnswer(const PopupAnswer& answer) {
+    P().answers.push_back(answer);
+}
+void ClearPopupAnswers() {
+    P().answers.clear();
+}
+const std::vector<PopupShown>& PopupsShown() {
+    return P().shown;
+}
+void ClearPopupsShown() {
+    P().shown.clear();
+}
 
 }  // namespace ui_inspect

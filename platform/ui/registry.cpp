@@ -52,7 +52,8 @@ Panel* FindPanel(int handle) {
 
 Control* FindControl(int panel, int control) {
     Panel* p = FindPanel(panel);
-    if (!p) return nullptr;
+    if (!p)
+        return nullptr;
     auto it = p->controls.find(control);
     return it == p->controls.end() ? nullptr : it->second.get();
 }
@@ -60,7 +61,8 @@ Control* FindControl(int panel, int control) {
 int AddPanel(std::unique_ptr<Panel> panel) {
     const int handle = T().nextHandle++;
     panel->handle = handle;
-    for (auto& [id, control] : panel->controls) control->panel = handle;
+    for (auto& [id, control] : panel->controls)
+        control->panel = handle;
     T().panels[handle] = std::move(panel);
     return handle;
 }
@@ -68,14 +70,16 @@ int AddPanel(std::unique_ptr<Panel> panel) {
 std::vector<int> ChildPanels(int handle) {
     std::vector<int> children;
     for (auto& [h, p] : T().panels) {
-        if (p->parent == handle) children.push_back(h);
+        if (p->parent == handle)
+            children.push_back(h);
     }
     return children;
 }
 
 std::vector<int> RemovePanel(int handle) {
     std::vector<int> removed;
-    if (!FindPanel(handle)) return removed;
+    if (!FindPanel(handle))
+        return removed;
     for (int child : ChildPanels(handle)) {
         std::vector<int> sub = RemovePanel(child);
         removed.insert(removed.end(), sub.begin(), sub.end());
@@ -89,32 +93,39 @@ std::vector<int> RemovePanel(int handle) {
 
 std::vector<int> PanelHandles() {
     std::vector<int> handles;
-    for (auto& [h, p] : T().panels) handles.push_back(h);
+    for (auto& [h, p] : T().panels)
+        handles.push_back(h);
     return handles;
 }
 
 bool FindCtrlCallback(const std::string& name, CtrlCallbackPtr* function) {
     auto it = T().ctrlCallbacks.find(name);
-    if (it == T().ctrlCallbacks.end()) return false;
+    if (it == T().ctrlCallbacks.end())
+        return false;
     *function = it->second;
     return true;
 }
 
 bool FindPanelCallback(const std::string& name, PanelCallbackPtr* function) {
     auto it = T().panelCallbacks.find(name);
-    if (it == T().panelCallbacks.end()) return false;
+    if (it == T().panelCallbacks.end())
+        return false;
     *function = it->second;
     return true;
 }
 
-std::vector<int>& PopupStack() { return T().popups; }
+std::vector<int>& PopupStack() {
+    return T().popups;
+}
 
 bool PanelTakesInput(int panel) {
     const auto& popups = T().popups;
-    if (popups.empty()) return true;
+    if (popups.empty())
+        return true;
     const int top = popups.back();
     for (Panel* p = FindPanel(panel); p; p = FindPanel(p->parent)) {
-        if (p->handle == top) return true;
+        if (p->handle == top)
+            return true;
     }
     return false;
 }
@@ -124,22 +135,26 @@ bool PanelTakesInput(int panel) {
 using namespace mirx::ui;
 
 int RegisterCtrlCallback(const char* name, CtrlCallbackPtr function) {
-    if (!name) return UIE_UNKNOWN_CALLBACK;
+    if (!name)
+        return UIE_UNKNOWN_CALLBACK;
     T().ctrlCallbacks[name] = function;
     return 0;
 }
 
 int RegisterPanelCallback(const char* name, PanelCallbackPtr function) {
-    if (!name) return UIE_UNKNOWN_CALLBACK;
+    if (!name)
+        return UIE_UNKNOWN_CALLBACK;
     T().panelCallbacks[name] = function;
     return 0;
 }
 
 int RegisterCallbacks(const CallbackEntry* table, std::size_t count) {
-    if (!table && count > 0) return UIE_UNKNOWN_CALLBACK;
+    if (!table && count > 0)
+        return UIE_UNKNOWN_CALLBACK;
     for (std::size_t i = 0; i < count; ++i) {
         const CallbackEntry& e = table[i];
-        if (!e.name) return UIE_UNKNOWN_CALLBACK;
+        if (!e.name)
+            return UIE_UNKNOWN_CALLBACK;
         if (e.panel) {
             RegisterPanelCallback(e.name, e.panel);
         } else {

@@ -30,12 +30,12 @@ constexpr int kMaxTableCells = 100000;
 using Fields = std::array<std::string_view, 9>;
 
 constexpr std::string_view kTopFields[] = {"format", "version", "panels"};
-constexpr std::string_view kPanelFields[] = {"resource", "name",   "title",   "top",
-                                             "left",     "width",  "height",  "callback",
-                                             "visible",  "color",  "controls"};
+constexpr std::string_view kPanelFields[] = {"resource", "name",  "title",   "top",
+                                             "left",     "width", "height",  "callback",
+                                             "visible",  "color", "controls"};
 constexpr std::string_view kControlFields[] = {
-    "id",       "name",    "kind",      "label",     "top",       "left",      "width",    "height",
-    "callback", "dimmed",  "visible",   "indicator", "tooltip",   "textColor", "backColor", "pointSize"};
+    "id",       "name",   "kind",    "label",     "top",     "left",      "width",     "height",
+    "callback", "dimmed", "visible", "indicator", "tooltip", "textColor", "backColor", "pointSize"};
 
 // Which value a kind holds: numbers of a chosen data type, 0/1, text, or nothing.
 enum class ValueClass { None, Typed, Binary, Text };
@@ -73,7 +73,10 @@ constexpr KindRow kKinds[] = {
      Kind::Graph,
      ValueClass::None,
      {"xMin", "xMax", "yMin", "yMax", "xLabel", "yLabel", "cursors"}},
-    {"strip_chart", Kind::StripChart, ValueClass::None, {"yMin", "yMax", "traces", "pointsPerScreen"}},
+    {"strip_chart",
+     Kind::StripChart,
+     ValueClass::None,
+     {"yMin", "yMax", "traces", "pointsPerScreen"}},
 };
 
 struct DataTypeRow {
@@ -93,7 +96,8 @@ constexpr DataTypeRow kDataTypes[] = {
 
 const KindRow* FindKind(const QString& name) {
     for (const KindRow& row : kKinds) {
-        if (name == QLatin1String(row.name.data(), static_cast<int>(row.name.size()))) return &row;
+        if (name == QLatin1String(row.name.data(), static_cast<int>(row.name.size())))
+            return &row;
     }
     return nullptr;
 }
@@ -101,16 +105,18 @@ const KindRow* FindKind(const QString& name) {
 template <typename List>
 bool Contains(const List& list, const QString& key) {
     for (std::string_view f : list) {
-        if (!f.empty() && key == QLatin1String(f.data(), static_cast<int>(f.size()))) return true;
+        if (!f.empty() && key == QLatin1String(f.data(), static_cast<int>(f.size())))
+            return true;
     }
     return false;
 }
 
 // Collects the first fault with where it is, so the message says which panel and control.
 class Checker {
-public:
+  public:
     bool Fail(const std::string& what) {
-        if (error_.empty()) error_ = where_ + what;
+        if (error_.empty())
+            error_ = where_ + what;
         return false;
     }
     void At(const std::string& where) { where_ = where; }
@@ -125,10 +131,10 @@ public:
         return true;
     }
 
-    bool Int(const QJsonObject& o, const char* key, int* out, bool required, double lo,
-             double hi) {
+    bool Int(const QJsonObject& o, const char* key, int* out, bool required, double lo, double hi) {
         const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined()) return required ? Fail(std::string("missing \"") + key + "\"") : true;
+        if (v.isUndefined())
+            return required ? Fail(std::string("missing \"") + key + "\"") : true;
         const double d = v.toDouble(NAN);
         if (!v.isDouble() || std::floor(d) != d || d < lo || d > hi) {
             return Fail(std::string("\"") + key + "\" must be a whole number from " +
@@ -140,24 +146,29 @@ public:
     }
 
     bool Color(const QJsonObject& o, const char* key, std::optional<int>* out) {
-        if (!o.contains(QLatin1String(key))) return true;
+        if (!o.contains(QLatin1String(key)))
+            return true;
         int c = 0;
-        if (!Int(o, key, &c, true, 0, 0xFFFFFF)) return false;
+        if (!Int(o, key, &c, true, 0, 0xFFFFFF))
+            return false;
         *out = c;
         return true;
     }
 
     bool Number(const QJsonObject& o, const char* key, double* out) {
         const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined()) return true;
-        if (!v.isDouble()) return Fail(std::string("\"") + key + "\" must be a number");
+        if (v.isUndefined())
+            return true;
+        if (!v.isDouble())
+            return Fail(std::string("\"") + key + "\" must be a number");
         *out = v.toDouble();
         return true;
     }
 
     bool Bool(const QJsonObject& o, const char* key, bool* out) {
         const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined()) return true;
+        if (v.isUndefined())
+            return true;
         if (v.isBool()) {
             *out = v.toBool();
         } else if (v.isDouble() && (v.toDouble() == 0 || v.toDouble() == 1)) {
@@ -170,13 +181,15 @@ public:
 
     bool Text(const QJsonObject& o, const char* key, std::string* out) {
         const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined()) return true;
-        if (!v.isString()) return Fail(std::string("\"") + key + "\" must be a text");
+        if (v.isUndefined())
+            return true;
+        if (!v.isString())
+            return Fail(std::string("\"") + key + "\" must be a text");
         *out = v.toString().toStdString();
         return true;
     }
 
-private:
+  private:
     std::string where_;
     std::string error_;
 };
@@ -185,7 +198,8 @@ bool ReadDataType(Checker& c, const QJsonObject& o, ValueClass value, ControlSpe
     if (value == ValueClass::Text) {
         spec->dataType = DataType::String;
         std::string name = "string";
-        if (!c.Text(o, "dataType", &name)) return false;
+        if (!c.Text(o, "dataType", &name))
+            return false;
         return name == "string" || c.Fail("\"dataType\" of a text control must be \"string\"");
     }
     if (value == ValueClass::Binary) {
@@ -197,7 +211,8 @@ bool ReadDataType(Checker& c, const QJsonObject& o, ValueClass value, ControlSpe
         return true;
     }
     std::string name = "int";
-    if (!c.Text(o, "dataType", &name)) return false;
+    if (!c.Text(o, "dataType", &name))
+        return false;
     for (const DataTypeRow& row : kDataTypes) {
         if (name == row.name && row.type != DataType::String) {
             spec->dataType = row.type;
@@ -209,16 +224,18 @@ bool ReadDataType(Checker& c, const QJsonObject& o, ValueClass value, ControlSpe
 
 const DataTypeRow& RowOf(DataType type) {
     for (const DataTypeRow& row : kDataTypes) {
-        if (row.type == type) return row;
+        if (row.type == type)
+            return row;
     }
     return kDataTypes[1];
 }
 
-bool ReadTypedValue(Checker& c, const QJsonObject& o, const char* key, DataType type,
-                    double* out) {
+bool ReadTypedValue(Checker& c, const QJsonObject& o, const char* key, DataType type, double* out) {
     const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined()) return true;
-    if (!v.isDouble()) return c.Fail(std::string("\"") + key + "\" must be a number");
+    if (v.isUndefined())
+        return true;
+    if (!v.isDouble())
+        return c.Fail(std::string("\"") + key + "\" must be a number");
     const double d = v.toDouble();
     const DataTypeRow& row = RowOf(type);
     const bool whole = type == DataType::U16 || type == DataType::Int;
@@ -232,54 +249,73 @@ bool ReadTypedValue(Checker& c, const QJsonObject& o, const char* key, DataType 
 
 bool ReadItems(Checker& c, const QJsonObject& o, ControlSpec* spec) {
     const QJsonValue v = o.value(QLatin1String("items"));
-    if (v.isUndefined()) return true;
-    if (!v.isArray()) return c.Fail("\"items\" must be a list");
+    if (v.isUndefined())
+        return true;
+    if (!v.isArray())
+        return c.Fail("\"items\" must be a list");
     for (const QJsonValue& item : v.toArray()) {
-        if (!item.isObject()) return c.Fail("every item must be an object");
+        if (!item.isObject())
+            return c.Fail("every item must be an object");
         const QJsonObject io = item.toObject();
         constexpr std::string_view kItemFields[] = {"label", "value"};
-        if (!c.Known(io, kItemFields)) return false;
+        if (!c.Known(io, kItemFields))
+            return false;
         RingItem ring;
-        if (!c.Text(io, "label", &ring.label)) return false;
-        if (!io.contains(QLatin1String("value"))) return c.Fail("an item without \"value\"");
-        if (!ReadTypedValue(c, io, "value", spec->dataType, &ring.value)) return false;
+        if (!c.Text(io, "label", &ring.label))
+            return false;
+        if (!io.contains(QLatin1String("value")))
+            return c.Fail("an item without \"value\"");
+        if (!ReadTypedValue(c, io, "value", spec->dataType, &ring.value))
+            return false;
         spec->items.push_back(ring);
     }
     return true;
 }
 
 bool ReadOwnFields(Checker& c, const QJsonObject& o, const KindRow& row, ControlSpec* s) {
-    if (!ReadDataType(c, o, row.value, s)) return false;
+    if (!ReadDataType(c, o, row.value, s))
+        return false;
     switch (row.value) {
         case ValueClass::Typed:
             for (auto [key, bound] : {std::pair{"min", &s->min}, std::pair{"max", &s->max}}) {
                 double d = 0;
-                if (!ReadTypedValue(c, o, key, s->dataType, &d)) return false;
-                if (o.contains(QLatin1String(key))) *bound = d;
+                if (!ReadTypedValue(c, o, key, s->dataType, &d))
+                    return false;
+                if (o.contains(QLatin1String(key)))
+                    *bound = d;
             }
             if (s->min && s->max && *s->min > *s->max) {
                 return c.Fail("\"min\" lies above \"max\"");
             }
-            if (!ReadTypedValue(c, o, "value", s->dataType, &s->number)) return false;
+            if (!ReadTypedValue(c, o, "value", s->dataType, &s->number))
+                return false;
             break;
         case ValueClass::Binary: {
             bool on = false;
-            if (!c.Bool(o, "value", &on)) return false;
+            if (!c.Bool(o, "value", &on))
+                return false;
             s->number = on ? 1 : 0;
             break;
         }
         case ValueClass::Text:
-            if (!c.Text(o, "value", &s->text)) return false;
+            if (!c.Text(o, "value", &s->text))
+                return false;
             break;
         case ValueClass::None:
             break;
     }
-    if (!c.Number(o, "increment", &s->increment)) return false;
-    if (!(s->increment > 0)) return c.Fail("\"increment\" must be above 0");
-    if (!c.Int(o, "precision", &s->precision, false, 0, 15)) return false;
-    if (!ReadItems(c, o, s)) return false;
-    if (!c.Text(o, "onText", &s->onText) || !c.Text(o, "offText", &s->offText)) return false;
-    if (!c.Int(o, "maxLength", &s->maxLength, false, 0, 1 << 20)) return false;
+    if (!c.Number(o, "increment", &s->increment))
+        return false;
+    if (!(s->increment > 0))
+        return c.Fail("\"increment\" must be above 0");
+    if (!c.Int(o, "precision", &s->precision, false, 0, 15))
+        return false;
+    if (!ReadItems(c, o, s))
+        return false;
+    if (!c.Text(o, "onText", &s->onText) || !c.Text(o, "offText", &s->offText))
+        return false;
+    if (!c.Int(o, "maxLength", &s->maxLength, false, 0, 1 << 20))
+        return false;
     if (!c.Color(o, "onColor", &s->onColor) || !c.Color(o, "offColor", &s->offColor) ||
         !c.Color(o, "color", &s->color)) {
         return false;
@@ -288,34 +324,45 @@ bool ReadOwnFields(Checker& c, const QJsonObject& o, const KindRow& row, Control
         !c.Int(o, "columns", &s->columns, false, 1, 10000)) {
         return false;
     }
-    if (s->rows * s->columns > kMaxTableCells) return c.Fail("a table of too many cells");
+    if (s->rows * s->columns > kMaxTableCells)
+        return c.Fail("a table of too many cells");
     if (!c.Number(o, "xMin", &s->xMin) || !c.Number(o, "xMax", &s->xMax) ||
         !c.Number(o, "yMin", &s->yMin) || !c.Number(o, "yMax", &s->yMax)) {
         return false;
     }
-    if (!c.Text(o, "xLabel", &s->xLabel) || !c.Text(o, "yLabel", &s->yLabel)) return false;
-    if (!c.Int(o, "cursors", &s->cursors, false, 0, 3)) return false;
-    if (!c.Int(o, "traces", &s->traces, false, 1, kMaxStripTraces)) return false;
-    if (!c.Int(o, "pointsPerScreen", &s->pointsPerScreen, false, 1, 100000)) return false;
+    if (!c.Text(o, "xLabel", &s->xLabel) || !c.Text(o, "yLabel", &s->yLabel))
+        return false;
+    if (!c.Int(o, "cursors", &s->cursors, false, 0, 3))
+        return false;
+    if (!c.Int(o, "traces", &s->traces, false, 1, kMaxStripTraces))
+        return false;
+    if (!c.Int(o, "pointsPerScreen", &s->pointsPerScreen, false, 1, 100000))
+        return false;
     return true;
 }
 
 bool ReadControl(Checker& c, const QJsonObject& o, ControlSpec* s) {
     const QJsonValue kind = o.value(QLatin1String("kind"));
-    if (!kind.isString()) return c.Fail("missing \"kind\"");
+    if (!kind.isString())
+        return c.Fail("missing \"kind\"");
     const KindRow* row = FindKind(kind.toString());
-    if (!row) return c.Fail("unknown kind \"" + kind.toString().toStdString() + "\"");
+    if (!row)
+        return c.Fail("unknown kind \"" + kind.toString().toStdString() + "\"");
     s->kind = row->kind;
-    if (!c.Known(o, kControlFields, row->fields)) return false;
-    if (!c.Int(o, "id", &s->id, true, 1, INT_MAX)) return false;
-    if (!c.Text(o, "name", &s->name) || !c.Text(o, "label", &s->label)) return false;
+    if (!c.Known(o, kControlFields, row->fields))
+        return false;
+    if (!c.Int(o, "id", &s->id, true, 1, INT_MAX))
+        return false;
+    if (!c.Text(o, "name", &s->name) || !c.Text(o, "label", &s->label))
+        return false;
     if (!c.Int(o, "top", &s->top, true, -kMaxCoordinate, kMaxCoordinate) ||
         !c.Int(o, "left", &s->left, true, -kMaxCoordinate, kMaxCoordinate) ||
         !c.Int(o, "width", &s->width, true, 0, kMaxCoordinate) ||
         !c.Int(o, "height", &s->height, true, 0, kMaxCoordinate)) {
         return false;
     }
-    if (!c.Text(o, "callback", &s->callback) || !c.Text(o, "tooltip", &s->tooltip)) return false;
+    if (!c.Text(o, "callback", &s->callback) || !c.Text(o, "tooltip", &s->tooltip))
+        return false;
     if (!c.Bool(o, "dimmed", &s->dimmed) || !c.Bool(o, "visible", &s->visible) ||
         !c.Bool(o, "indicator", &s->indicator)) {
         return false;
@@ -325,15 +372,18 @@ bool ReadControl(Checker& c, const QJsonObject& o, ControlSpec* s) {
     }
     if (o.contains(QLatin1String("pointSize"))) {
         int size = 0;
-        if (!c.Int(o, "pointSize", &size, true, 1, 200)) return false;
+        if (!c.Int(o, "pointSize", &size, true, 1, 200))
+            return false;
         s->pointSize = size;
     }
     return ReadOwnFields(c, o, *row, s);
 }
 
 bool ReadPanel(Checker& c, const QJsonObject& o, PanelSpec* p) {
-    if (!c.Known(o, kPanelFields)) return false;
-    if (!c.Text(o, "name", &p->name) || !c.Text(o, "title", &p->title)) return false;
+    if (!c.Known(o, kPanelFields))
+        return false;
+    if (!c.Text(o, "name", &p->name) || !c.Text(o, "title", &p->title))
+        return false;
     if (!c.Int(o, "top", &p->top, true, -kMaxCoordinate, kMaxCoordinate) ||
         !c.Int(o, "left", &p->left, true, -kMaxCoordinate, kMaxCoordinate) ||
         !c.Int(o, "width", &p->width, true, 1, kMaxCoordinate) ||
@@ -345,18 +395,23 @@ bool ReadPanel(Checker& c, const QJsonObject& o, PanelSpec* p) {
         return false;
     }
     const QJsonValue controls = o.value(QLatin1String("controls"));
-    if (controls.isUndefined()) return true;
-    if (!controls.isArray()) return c.Fail("\"controls\" must be a list");
+    if (controls.isUndefined())
+        return true;
+    if (!controls.isArray())
+        return c.Fail("\"controls\" must be a list");
     std::set<int> ids;
     const std::string panelWhere = "panel " + std::to_string(p->resource) + ": ";
     int index = 0;
     for (const QJsonValue& v : controls.toArray()) {
         c.At(panelWhere + "control #" + std::to_string(index++) + ": ");
-        if (!v.isObject()) return c.Fail("every control must be an object");
+        if (!v.isObject())
+            return c.Fail("every control must be an object");
         ControlSpec spec;
-        if (!ReadControl(c, v.toObject(), &spec)) return false;
+        if (!ReadControl(c, v.toObject(), &spec))
+            return false;
         c.At(panelWhere + "control " + std::to_string(spec.id) + ": ");
-        if (!ids.insert(spec.id).second) return c.Fail("duplicate control id");
+        if (!ids.insert(spec.id).second)
+            return c.Fail("duplicate control id");
         p->controls.push_back(std::move(spec));
     }
     return true;
@@ -366,21 +421,23 @@ bool ReadPanel(Checker& c, const QJsonObject& o, PanelSpec* p) {
 
 std::string ResolveResourcePath(const std::string& fileName) {
     const QString name = QString::fromStdString(fileName);
-    if (QFileInfo(name).isAbsolute() || name.contains(QLatin1Char('/'))) return fileName;
+    if (QFileInfo(name).isAbsolute() || name.contains(QLatin1Char('/')))
+        return fileName;
     if (QCoreApplication::instance()) {
         const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-        if (QFileInfo::exists(beside)) return beside.toStdString();
+        if (QFileInfo::exists(beside))
+            return beside.toStdString();
     }
     return fileName;
 }
 
 int ParsePanelSpec(const std::string& json, int resourceId, PanelSpec* spec, std::string* error) {
     QJsonParseError parseError{};
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray::fromStdString(json), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &parseError);
     Checker c;
     auto fail = [&](int code) {
-        if (error) *error = c.Error();
+        if (error)
+            *error = c.Error();
         return code;
     };
     if (parseError.error != QJsonParseError::NoError) {
@@ -393,13 +450,15 @@ int ParsePanelSpec(const std::string& json, int resourceId, PanelSpec* spec, std
         return fail(UIE_BAD_FILE_FORMAT);
     }
     const QJsonObject top = doc.object();
-    if (!c.Known(top, kTopFields)) return fail(UIE_BAD_FILE_FORMAT);
+    if (!c.Known(top, kTopFields))
+        return fail(UIE_BAD_FILE_FORMAT);
     if (top.value(QLatin1String("format")).toString() != QLatin1String(kFormatName)) {
         c.Fail(std::string("\"format\" must be \"") + kFormatName + "\"");
         return fail(UIE_BAD_FILE_FORMAT);
     }
     int version = 0;
-    if (!c.Int(top, "version", &version, true, 0, INT_MAX)) return fail(UIE_BAD_FILE_FORMAT);
+    if (!c.Int(top, "version", &version, true, 0, INT_MAX))
+        return fail(UIE_BAD_FILE_FORMAT);
     if (version != kFormatVersion) {
         c.Fail("version " + std::to_string(version) + " is not known");
         return fail(UIE_BAD_FILE_FORMAT);
@@ -422,13 +481,15 @@ int ParsePanelSpec(const std::string& json, int resourceId, PanelSpec* spec, std
         }
         const QJsonObject po = v.toObject();
         PanelSpec p;
-        if (!c.Int(po, "resource", &p.resource, true, 1, INT_MAX)) return fail(UIE_BAD_FILE_FORMAT);
+        if (!c.Int(po, "resource", &p.resource, true, 1, INT_MAX))
+            return fail(UIE_BAD_FILE_FORMAT);
         c.At("panel " + std::to_string(p.resource) + ": ");
         if (!resources.insert(p.resource).second) {
             c.Fail("duplicate resource number");
             return fail(UIE_BAD_FILE_FORMAT);
         }
-        if (!ReadPanel(c, po, &p)) return fail(UIE_BAD_FILE_FORMAT);
+        if (!ReadPanel(c, po, &p))
+            return fail(UIE_BAD_FILE_FORMAT);
         if (p.resource == resourceId) {
             *spec = std::move(p);
             found = true;
@@ -439,24 +500,28 @@ int ParsePanelSpec(const std::string& json, int resourceId, PanelSpec* spec, std
         c.Fail("no panel with resource number " + std::to_string(resourceId));
         return fail(UIE_RESOURCE_NOT_FOUND);
     }
-    if (error) error->clear();
+    if (error)
+        error->clear();
     return 0;
 }
 
 int ReadPanelSpec(const std::string& path, int resourceId, PanelSpec* spec, std::string* error) {
     QFile file(QString::fromStdString(path));
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-        if (error) *error = path + ": cannot be opened";
+        if (error)
+            *error = path + ": cannot be opened";
         return UIE_FILE_NOT_FOUND;
     }
     if (file.size() > kMaxFileBytes) {
-        if (error) *error = path + ": too large for a resource file";
+        if (error)
+            *error = path + ": too large for a resource file";
         return UIE_BAD_FILE_FORMAT;
     }
     const QByteArray bytes = file.readAll();
     std::string why;
     const int r = ParsePanelSpec(bytes.toStdString(), resourceId, spec, &why);
-    if (error) *error = r < 0 ? path + ": " + why : std::string();
+    if (error)
+        *error = r < 0 ? path + ": " + why : std::string();
     return r;
 }
 

@@ -36,31 +36,36 @@ StripChartWidget::StripChartWidget(const StripSetup& setup, QWidget* parent)
 
 void StripChartWidget::Append(const std::vector<double>& values) {
     const std::size_t n = data_.size();
-    for (std::size_t i = 0; i < values.size(); ++i) data_[i % n].push_back(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        data_[i % n].push_back(values[i]);
     Trim();
     update();
 }
 
 void StripChartWidget::Clear() {
-    for (auto& t : data_) t.clear();
+    for (auto& t : data_)
+        t.clear();
     update();
 }
 
 void StripChartWidget::Trim() {
     for (auto& t : data_) {
-        while (t.size() > static_cast<std::size_t>(pointsPerScreen_)) t.pop_front();
+        while (t.size() > static_cast<std::size_t>(pointsPerScreen_))
+            t.pop_front();
     }
 }
 
 int StripChartWidget::SetTraces(int count) {
-    if (count < 1 || count > kMaxStripTraces) return UIE_INVALID_INDEX;
+    if (count < 1 || count > kMaxStripTraces)
+        return UIE_INVALID_INDEX;
     data_.resize(count);
     update();
     return 0;
 }
 
 int StripChartWidget::SetPointsPerScreen(int points) {
-    if (points < 1 || points > kMaxPointsPerScreen) return UIE_INVALID_INDEX;
+    if (points < 1 || points > kMaxPointsPerScreen)
+        return UIE_INVALID_INDEX;
     pointsPerScreen_ = points;
     Trim();
     update();
@@ -68,21 +73,25 @@ int StripChartWidget::SetPointsPerScreen(int points) {
 }
 
 int StripChartWidget::SetTraceColor(int trace, int color) {
-    if (trace < 1 || trace > kMaxStripTraces) return UIE_INVALID_INDEX;
+    if (trace < 1 || trace > kMaxStripTraces)
+        return UIE_INVALID_INDEX;
     colors_[trace - 1] = color;
     update();
     return 0;
 }
 
 int StripChartWidget::TraceColor(int trace, int* color) const {
-    if (trace < 1 || trace > kMaxStripTraces) return UIE_INVALID_INDEX;
+    if (trace < 1 || trace > kMaxStripTraces)
+        return UIE_INVALID_INDEX;
     *color = colors_[trace - 1];
     return 0;
 }
 
 int StripChartWidget::SetAxis(int axis, int mode, double min, double max) {
-    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS) return UIE_INVALID_INDEX;
-    if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE) return UIE_INVALID_INDEX;
+    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS)
+        return UIE_INVALID_INDEX;
+    if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE)
+        return UIE_INVALID_INDEX;
     axes_[axis].mode = mode;
     if (mode == VAL_MANUAL) {
         axes_[axis].min = min;
@@ -93,12 +102,14 @@ int StripChartWidget::SetAxis(int axis, int mode, double min, double max) {
 }
 
 AxisSetting StripChartWidget::Axis(int axis) const {
-    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS) return {-1, 0, 0};
+    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS)
+        return {-1, 0, 0};
     return axes_[axis];
 }
 
 std::vector<double> StripChartWidget::Trace(int trace) const {
-    if (trace < 1 || trace > Traces()) return {};
+    if (trace < 1 || trace > Traces())
+        return {};
     const auto& t = data_[trace - 1];
     return std::vector<double>(t.begin(), t.end());
 }
@@ -118,7 +129,8 @@ void StripChartWidget::paintEvent(QPaintEvent*) {
                 }
             }
         }
-        if (lo <= hi) ys = DrawSpan(lo, hi);
+        if (lo <= hi)
+            ys = DrawSpan(lo, hi);
     }
     // The newest point stands at the right end; older ones scroll to the left.
     const Span xs = DrawSpan(0, pointsPerScreen_ - 1);
@@ -127,7 +139,8 @@ void StripChartWidget::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (std::size_t t = 0; t < data_.size(); ++t) {
         const auto& points = data_[t];
-        if (points.empty()) continue;
+        if (points.empty())
+            continue;
         const double first = pointsPerScreen_ - static_cast<double>(points.size());
         QPainterPath path;
         for (std::size_t i = 0; i < points.size(); ++i) {

@@ -21,7 +21,7 @@ struct StripSetup {
 };
 
 class StripChartWidget : public QWidget {
-public:
+  public:
     StripChartWidget(const StripSetup& setup, QWidget* parent);
 
     // Values in order, trace 1, 2, ..., n, 1, ... from the first.
@@ -43,10 +43,10 @@ public:
     // Points of trace (from 1), oldest first; empty for a trace that does not exist.
     std::vector<double> Trace(int trace) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void Trim();
 
     QString title_;

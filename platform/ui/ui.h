@@ -8,6 +8,16 @@
 #include <string>
 #include <type_traits>
 
+// The number types the value and attribute calls take besides their own.
+template <typename T>
+concept UiNumber = std::is_arithmetic_v<T>;
+// A char array or pointer is a text buffer, not a number.
+template <typename T>
+concept UiNumberOut = std::is_arithmetic_v<T> && !std::is_same_v<std::remove_cv_t<T>, char>;
+// Integer types other than int (unsigned colours, bool, 16-bit words) go as an int.
+template <typename T>
+concept UiOtherInteger = std::is_integral_v<T> && !std::is_same_v<T, int>;
+
 // ---- Events ---------------------------------------------------------------------------------
 
 inline constexpr int EVENT_COMMIT = 1;
@@ -131,9 +141,7 @@ int SetPanelAttribute(int panel, int attribute, int value);
 int SetPanelAttribute(int panel, int attribute, const char* value);
 int GetPanelAttribute(int panel, int attribute, int* value);
 int GetPanelAttribute(int panel, int attribute, std::string* value);
-// Any other integer type (unsigned colours, bool, 16-bit words) goes as an int.
-template <typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, int>)
+template <UiOtherInteger T>
 int SetPanelAttribute(int panel, int attribute, T value) {
     return SetPanelAttribute(panel, attribute, static_cast<int>(value));
 }
@@ -154,8 +162,7 @@ int SetCtrlVal(int panel, int control, const char* value);
 inline int SetCtrlVal(int panel, int control, const std::string& value) {
     return SetCtrlVal(panel, control, value.c_str());
 }
-template <typename T>
-    requires std::is_arithmetic_v<T>
+template <UiNumber T>
 int SetCtrlVal(int panel, int control, T value) {
     if constexpr (std::is_floating_point_v<T>) {
         return SetCtrlValNumber(panel, control, static_cast<double>(value));
@@ -173,18 +180,19 @@ template <std::size_t N>
 int GetCtrlVal(int panel, int control, char (&buffer)[N]) {
     return GetCtrlVal(panel, control, buffer, N);
 }
-template <typename T>
-    requires std::is_arithmetic_v<T>
+template <UiNumberOut T>
 int GetCtrlVal(int panel, int control, T* value) {
     if constexpr (std::is_floating_point_v<T>) {
         double v = 0;
         int r = GetCtrlValNumber(panel, control, &v);
-        if (r >= 0) *value = static_cast<T>(v);
+        if (r >= 0)
+            *value = static_cast<T>(v);
         return r;
     } else {
         long long v = 0;
         int r = GetCtrlValInteger(panel, control, &v);
-        if (r >= 0) *value = static_cast<T>(v);
+        if (r >= 0)
+            *value = static_cast<T>(v);
         return r;
     }
 }
@@ -195,8 +203,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, const char* value);
 int GetCtrlAttribute(int panel, int control, int attribute, int* value);
 int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 int GetCtrlAttribute(int panel, int control, int attribute, std::string* value);
-template <typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, int>)
+template <UiOtherInteger T>
 int SetCtrlAttribute(int panel, int control, int attribute, T value) {
     return SetCtrlAttribute(panel, control, attribute, static_cast<int>(value));
 }
@@ -221,22 +228,23 @@ struct Point {
     int x;
     int y;
 };
-inline Point MakePoint(int x, int y) { return Point{x, y}; }
+inline Point MakePoint(int x, int y) {
+    return Point{x, y};
+}
 int SetTableCellValNumber(int panel, int control, Point cell, double value);
 int SetTableCellVal(int panel, int control, Point cell, const char* value);
-template <typename T>
-    requires std::is_arithmetic_v<T>
+template <UiNumber T>
 int SetTableCellVal(int panel, int control, Point cell, T value) {
     return SetTableCellValNumber(panel, control, cell, static_cast<double>(value));
 }
 int GetTableCellValNumber(int panel, int control, Point cell, double* value);
 int GetTableCellVal(int panel, int control, Point cell, std::string* value);
-template <typename T>
-    requires std::is_arithmetic_v<T>
+template <UiNumber T>
 int GetTableCellVal(int panel, int control, Point cell, T* value) {
     double v = 0;
     int r = GetTableCellValNumber(panel, control, cell, &v);
-    if (r >= 0) *value = static_cast<T>(v);
+    if (r >= 0)
+        *value = static_cast<T>(v);
     return r;
 }
 

@@ -17,7 +17,8 @@ constexpr double kU16Max = 65535;
 
 // Finds the control or says why not.
 int Lookup(int panel, int control, Control** out) {
-    if (!FindPanel(panel)) return UIE_INVALID_PANEL;
+    if (!FindPanel(panel))
+        return UIE_INVALID_PANEL;
     *out = FindControl(panel, control);
     return *out ? 0 : UIE_INVALID_CONTROL;
 }
@@ -25,7 +26,8 @@ int Lookup(int panel, int control, Control** out) {
 bool ParseNumber(const std::string& text, double* out) {
     bool ok = false;
     const double v = QString::fromStdString(text).trimmed().toDouble(&ok);
-    if (ok) *out = v;
+    if (ok)
+        *out = v;
     return ok;
 }
 
@@ -66,22 +68,27 @@ std::vector<std::string> SplitLines(const std::string& text) {
 std::string JoinLines(const std::vector<std::string>& lines, bool finalBreak) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += '\n';
+        if (i > 0)
+            text += '\n';
         text += lines[i];
     }
-    if (finalBreak && !lines.empty()) text += '\n';
+    if (finalBreak && !lines.empty())
+        text += '\n';
     return text;
 }
 
 int LookupTextBox(int panel, int control, Control** out) {
-    if (int r = Lookup(panel, control, out); r < 0) return r;
+    if (int r = Lookup(panel, control, out); r < 0)
+        return r;
     return (*out)->spec.kind == Kind::TextBox ? 0 : UIE_TYPE_MISMATCH;
 }
 
 int LookupCell(int panel, int control, Point cell, Control** out, std::size_t* index) {
-    if (int r = Lookup(panel, control, out); r < 0) return r;
+    if (int r = Lookup(panel, control, out); r < 0)
+        return r;
     const ControlSpec& s = (*out)->spec;
-    if (s.kind != Kind::Table) return UIE_TYPE_MISMATCH;
+    if (s.kind != Kind::Table)
+        return UIE_TYPE_MISMATCH;
     if (cell.x < 1 || cell.x > s.columns || cell.y < 1 || cell.y > s.rows) {
         return UIE_INVALID_INDEX;
     }
@@ -92,7 +99,8 @@ int LookupCell(int panel, int control, Point cell, Control** out, std::size_t* i
 }  // namespace
 
 double Coerce(const Control& c, double v) {
-    if (IsBinary(c.spec.kind)) return v != 0 ? 1 : 0;
+    if (IsBinary(c.spec.kind))
+        return v != 0 ? 1 : 0;
     switch (c.spec.dataType) {
         case DataType::U16:
             v = std::isnan(v) ? 0 : std::trunc(std::clamp(v, 0.0, kU16Max));
@@ -103,19 +111,24 @@ double Coerce(const Control& c, double v) {
                                                       static_cast<double>(INT_MAX)));
             break;
         case DataType::Float:
-            if (std::isfinite(v)) v = static_cast<float>(std::clamp(v, -double{FLT_MAX}, double{FLT_MAX}));
+            if (std::isfinite(v))
+                v = static_cast<float>(std::clamp(v, -double{FLT_MAX}, double{FLT_MAX}));
             break;
         default:
             break;
     }
     if ((c.spec.kind == Kind::Numeric || c.spec.kind == Kind::Slider) && !std::isnan(v)) {
-        if (c.spec.min) v = std::max(v, *c.spec.min);
-        if (c.spec.max) v = std::min(v, *c.spec.max);
+        if (c.spec.min)
+            v = std::max(v, *c.spec.min);
+        if (c.spec.max)
+            v = std::min(v, *c.spec.max);
     }
     return v;
 }
 
-std::string NumberText(double v) { return FormatNumber(v, DataType::None, 0); }
+std::string NumberText(double v) {
+    return FormatNumber(v, DataType::None, 0);
+}
 
 }  // namespace mirx::ui
 
@@ -123,8 +136,10 @@ using namespace mirx::ui;
 
 int SetCtrlValNumber(int panel, int control, double value) {
     Control* c = nullptr;
-    if (int r = Lookup(panel, control, &c); r < 0) return r;
-    if (HoldsNoValue(c->spec.kind)) return UIE_TYPE_MISMATCH;
+    if (int r = Lookup(panel, control, &c); r < 0)
+        return r;
+    if (HoldsNoValue(c->spec.kind))
+        return UIE_TYPE_MISMATCH;
     if (IsStringKind(c->spec.kind)) {
         WriteText(*c, NumberText(value));
         return 0;
@@ -136,7 +151,8 @@ int SetCtrlValNumber(int panel, int control, double value) {
 
 int SetCtrlValInteger(int panel, int control, long long value) {
     Control* c = nullptr;
-    if (int r = Lookup(panel, control, &c); r < 0) return r;
+    if (int r = Lookup(panel, control, &c); r < 0)
+        return r;
     if (IsStringKind(c->spec.kind)) {
         WriteText(*c, std::to_string(value));
         return 0;
@@ -146,15 +162,18 @@ int SetCtrlValInteger(int panel, int control, long long value) {
 
 int SetCtrlVal(int panel, int control, const char* value) {
     Control* c = nullptr;
-    if (int r = Lookup(panel, control, &c); r < 0) return r;
-    if (HoldsNoValue(c->spec.kind)) return UIE_TYPE_MISMATCH;
+    if (int r = Lookup(panel, control, &c); r < 0)
+        return r;
+    if (HoldsNoValue(c->spec.kind))
+        return UIE_TYPE_MISMATCH;
     const std::string text = value ? value : "";
     if (IsStringKind(c->spec.kind)) {
         WriteText(*c, text);
         return 0;
     }
     double v = 0;
-    if (!ParseNumber(text, &v)) return UIE_TYPE_MISMATCH;
+    if (!ParseNumber(text, &v))
+        return UIE_TYPE_MISMATCH;
     c->number = Coerce(*c, v);
     ShowValue(*c);
     return 0;
@@ -162,17 +181,22 @@ int SetCtrlVal(int panel, int control, const char* value) {
 
 int GetCtrlValNumber(int panel, int control, double* value) {
     Control* c = nullptr;
-    if (int r = Lookup(panel, control, &c); r < 0) return r;
-    if (!value || HoldsNoValue(c->spec.kind)) return UIE_TYPE_MISMATCH;
-    if (IsStringKind(c->spec.kind)) return ParseNumber(c->text, value) ? 0 : UIE_TYPE_MISMATCH;
+    if (int r = Lookup(panel, control, &c); r < 0)
+        return r;
+    if (!value || HoldsNoValue(c->spec.kind))
+        return UIE_TYPE_MISMATCH;
+    if (IsStringKind(c->spec.kind))
+        return ParseNumber(c->text, value) ? 0 : UIE_TYPE_MISMATCH;
     *value = c->number;
     return 0;
 }
 
 int GetCtrlValInteger(int panel, int control, long long* value) {
     double v = 0;
-    if (!value) return UIE_TYPE_MISMATCH;
-    if (int r = GetCtrlValNumber(panel, control, &v); r < 0) return r;
+    if (!value)
+        return UIE_TYPE_MISMATCH;
+    if (int r = GetCtrlValNumber(panel, control, &v); r < 0)
+        return r;
     // 2^63 as a double: anything at or beyond it does not fit.
     constexpr double kLimit = 9223372036854775808.0;
     if (std::isnan(v)) {
@@ -189,8 +213,10 @@ int GetCtrlValInteger(int panel, int control, long long* value) {
 
 int GetCtrlVal(int panel, int control, std::string* value) {
     Control* c = nullptr;
-    if (int r = Lookup(panel, control, &c); r < 0) return r;
-    if (!value || HoldsNoValue(c->spec.kind)) return UIE_TYPE_MISMATCH;
+    if (int r = Lookup(panel, control, &c); r < 0)
+        return r;
+    if (!value || HoldsNoValue(c->spec.kind))
+        return UIE_TYPE_MISMATCH;
     *value = IsStringKind(c->spec.kind)
                  ? c->text
                  : FormatNumber(c->number, c->spec.dataType, c->spec.precision);
@@ -198,7 +224,8 @@ int GetCtrlVal(int panel, int control, std::string* value) {
 }
 
 int GetCtrlVal(int panel, int control, char* buffer, std::size_t size) {
-    if (!buffer || size == 0) return UIE_INVALID_INDEX;
+    if (!buffer || size == 0)
+        return UIE_INVALID_INDEX;
     std::string text;
     const int r = GetCtrlVal(panel, control, &text);
     if (r < 0) {
@@ -213,7 +240,8 @@ int GetCtrlVal(int panel, int control, char* buffer, std::size_t size) {
 
 int ResetTextBox(int panel, int control, const char* text) {
     Control* c = nullptr;
-    if (int r = LookupTextBox(panel, control, &c); r < 0) return r;
+    if (int r = LookupTextBox(panel, control, &c); r < 0)
+        return r;
     c->text = text ? text : "";
     ShowValue(*c);
     return 0;
@@ -221,11 +249,14 @@ int ResetTextBox(int panel, int control, const char* text) {
 
 int ReplaceTextBoxLine(int panel, int control, int line, const char* text) {
     Control* c = nullptr;
-    if (int r = LookupTextBox(panel, control, &c); r < 0) return r;
-    if (line < 0) return UIE_INVALID_INDEX;
+    if (int r = LookupTextBox(panel, control, &c); r < 0)
+        return r;
+    if (line < 0)
+        return UIE_INVALID_INDEX;
     const bool finalBreak = !c->text.empty() && c->text.back() == '\n';
     std::vector<std::string> lines = SplitLines(c->text);
-    if (static_cast<std::size_t>(line) >= lines.size()) lines.resize(line + 1);
+    if (static_cast<std::size_t>(line) >= lines.size())
+        lines.resize(line + 1);
     lines[line] = text ? text : "";
     c->text = JoinLines(lines, finalBreak);
     ShowValue(*c);
@@ -234,7 +265,8 @@ int ReplaceTextBoxLine(int panel, int control, int line, const char* text) {
 
 int GetTextBoxLine(int panel, int control, int line, std::string* text) {
     Control* c = nullptr;
-    if (int r = LookupTextBox(panel, control, &c); r < 0) return r;
+    if (int r = LookupTextBox(panel, control, &c); r < 0)
+        return r;
     const std::vector<std::string> lines = SplitLines(c->text);
     if (!text || line < 0 || static_cast<std::size_t>(line) >= lines.size()) {
         return UIE_INVALID_INDEX;
@@ -245,8 +277,10 @@ int GetTextBoxLine(int panel, int control, int line, std::string* text) {
 
 int GetNumTextBoxLines(int panel, int control, int* count) {
     Control* c = nullptr;
-    if (int r = LookupTextBox(panel, control, &c); r < 0) return r;
-    if (!count) return UIE_INVALID_INDEX;
+    if (int r = LookupTextBox(panel, control, &c); r < 0)
+        return r;
+    if (!count)
+        return UIE_INVALID_INDEX;
     *count = static_cast<int>(SplitLines(c->text).size());
     return 0;
 }
@@ -254,7 +288,8 @@ int GetNumTextBoxLines(int panel, int control, int* count) {
 int SetTableCellValNumber(int panel, int control, Point cell, double value) {
     Control* c = nullptr;
     std::size_t index = 0;
-    if (int r = LookupCell(panel, control, cell, &c, &index); r < 0) return r;
+    if (int r = LookupCell(panel, control, cell, &c, &index); r < 0)
+        return r;
     c->cells[index] = value;
     ShowValue(*c);
     return 0;
@@ -262,15 +297,18 @@ int SetTableCellValNumber(int panel, int control, Point cell, double value) {
 
 int SetTableCellVal(int panel, int control, Point cell, const char* value) {
     double v = 0;
-    if (!ParseNumber(value ? value : "", &v)) return UIE_TYPE_MISMATCH;
+    if (!ParseNumber(value ? value : "", &v))
+        return UIE_TYPE_MISMATCH;
     return SetTableCellValNumber(panel, control, cell, v);
 }
 
 int GetTableCellValNumber(int panel, int control, Point cell, double* value) {
     Control* c = nullptr;
     std::size_t index = 0;
-    if (int r = LookupCell(panel, control, cell, &c, &index); r < 0) return r;
-    if (!value) return UIE_INVALID_INDEX;
+    if (int r = LookupCell(panel, control, cell, &c, &index); r < 0)
+        return r;
+    if (!value)
+        return UIE_INVALID_INDEX;
     *value = c->cells[index].value_or(0);
     return 0;
 }
@@ -278,8 +316,10 @@ int GetTableCellValNumber(int panel, int control, Point cell, double* value) {
 int GetTableCellVal(int panel, int control, Point cell, std::string* value) {
     Control* c = nullptr;
     std::size_t index = 0;
-    if (int r = LookupCell(panel, control, cell, &c, &index); r < 0) return r;
-    if (!value) return UIE_INVALID_INDEX;
+    if (int r = LookupCell(panel, control, cell, &c, &index); r < 0)
+        return r;
+    if (!value)
+        return UIE_INVALID_INDEX;
     *value = c->cells[index] ? NumberText(*c->cells[index]) : std::string();
     return 0;
 }
