@@ -24,6 +24,7 @@
 #include "platform/ui/events.h"
 #include "platform/ui/graph_widget.h"
 #include "platform/ui/strip_chart_widget.h"
+#include "platform/ui/text.h"
 
 namespace mirx::ui {
 
@@ -39,7 +40,7 @@ QColor ToColor(int rgb) {
 }
 
 QString Q(const std::string& s) {
-    return QString::fromStdString(s);
+    return DisplayText(s);
 }
 
 // A round lamp in its on or off colour.
@@ -380,16 +381,8 @@ void ShowValue(Control& c) {
         case Kind::TextBox: {
             auto* t = static_cast<QPlainTextEdit*>(w);
             const QString text = Q(c.text);
-            const QString shown = t->toPlainText();
-            if (text.startsWith(shown) && !shown.isEmpty()) {
-                // Appending keeps the view at the end, as a status box should be.
-                QTextCursor cursor = t->textCursor();
-                cursor.movePosition(QTextCursor::End);
-                cursor.insertText(text.mid(shown.size()));
-            } else if (text != shown) {
+            if (text != t->toPlainText())
                 t->setPlainText(text);
-            }
-            t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
             break;
         }
         case Kind::TextMessage: {
@@ -425,6 +418,18 @@ void ShowValue(Control& c) {
         default:
             break;
     }
+}
+
+void AppendShown(Control& c, const std::string& text) {
+    auto* t = qobject_cast<QPlainTextEdit*>(c.body.data());
+    if (!t)
+        return;
+    const QSignalBlocker block(t);
+    QTextCursor cursor(t->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(Q(text));
+    // The newest text in view, as a status box should show it.
+    t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
 }
 
 void ApplyPrecision(Control& c) {

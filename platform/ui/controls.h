@@ -16,6 +16,8 @@ void BuildControl(Control& c, QWidget* panelWidget);
 
 // The widgets show what the control holds now (no events: signals are blocked).
 void ShowValue(Control& c);
+// A text box shows text added at its end (cheaper than showing the whole value again).
+void AppendShown(Control& c, const std::string& text);
 // Position, size and visibility of the control and its label.
 void ApplyGeometry(Control& c);
 // Colours, font, tooltip, dimming.

@@ -10,6 +10,7 @@
 #include "platform/ui/panel_widget.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/resource.h"
+#include "platform/ui/text.h"
 #include "platform/ui/values.h"
 
 namespace mirx::ui {
@@ -162,7 +163,7 @@ int LoadPanel(int parent, const char* fileName, int resourceId) {
 
     auto* w = new PanelWidget(handle, parentPanel ? parentPanel->widget.data() : nullptr);
     p->widget = w;
-    w->setWindowTitle(QString::fromStdString(spec.title));
+    w->setWindowTitle(DisplayText(spec.title));
     if (spec.color) {
         QPalette pal = w->palette();
         pal.setColor(QPalette::Window, ToColor(*spec.color));
@@ -341,7 +342,7 @@ int SetPanelAttribute(int panel, int attribute, const char* value) {
                 return UIE_INVALID_ATTRIBUTE;
         }
     }
-    p->widget->setWindowTitle(QString::fromUtf8(value ? value : ""));
+    p->widget->setWindowTitle(DisplayText(value));
     return 0;
 }
 

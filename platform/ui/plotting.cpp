@@ -13,6 +13,9 @@ namespace {
 
 using ui_inspect::PlotRecord;
 
+// More points than any plot of the programs by far; a larger count is a fault of the caller.
+constexpr int kMaxPoints = 10000000;
+
 // Element i of an array of the given data type, as a double.
 bool ReadElement(const void* array, int type, std::size_t i, double* out) {
     switch (type) {
@@ -90,7 +93,7 @@ int PlotXY(int panel, int control, const void* xArray, const void* yArray, int n
         return r;
     if (!KnownType(xDataType) || !KnownType(yDataType))
         return UIE_TYPE_MISMATCH;
-    if (!xArray || !yArray || numberOfPoints < 1)
+    if (!xArray || !yArray || numberOfPoints < 1 || numberOfPoints > kMaxPoints)
         return UIE_INVALID_INDEX;
     PlotRecord r = Record(PlotRecord::XY, color);
     r.x = ReadArray(xArray, xDataType, numberOfPoints, 0, 0);
@@ -170,7 +173,7 @@ int PlotStripChart(int panel, int control, const void* yArray, int numberOfPoint
         return r;
     if (!KnownType(dataType))
         return UIE_TYPE_MISMATCH;
-    if (numberOfPoints < 0 || startingIndex < 0 || skipCount < 0)
+    if (numberOfPoints < 0 || numberOfPoints > kMaxPoints || startingIndex < 0 || skipCount < 0)
         return UIE_INVALID_INDEX;
     if (numberOfPoints == 0)
         return 0;

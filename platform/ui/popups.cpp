@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "platform/ui/registry.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "platform/utility/utility.h"
@@ -101,8 +102,8 @@ int MessagePopup(const char* title, const char* message) {
     ui_inspect::PopupAnswer answer;
     if (TakeAnswer(&answer) || NobodyToAsk() || !EnsureToolkit())
         return 0;
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title ? title : ""),
-                    QString::fromUtf8(message ? message : ""), QMessageBox::Ok, Owner());
+    QMessageBox box(QMessageBox::NoIcon, DisplayText(title), DisplayText(message), QMessageBox::Ok,
+                    Owner());
     box.exec();
     return 0;
 }
@@ -114,9 +115,8 @@ int ConfirmPopup(const char* title, const char* message) {
         return answer.result != 0 ? 1 : 0;
     if (NobodyToAsk() || !EnsureToolkit())
         return 0;
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title ? title : ""),
-                    QString::fromUtf8(message ? message : ""), QMessageBox::Yes | QMessageBox::No,
-                    Owner());
+    QMessageBox box(QMessageBox::Question, DisplayText(title), DisplayText(message),
+                    QMessageBox::Yes | QMessageBox::No, Owner());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? 1 : 0;
 }
@@ -137,7 +137,7 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
         result = answer.result;
         chosen = answer.path;
     } else if (!NobodyToAsk() && EnsureToolkit()) {
-        QFileDialog dialog(Owner(), QString::fromUtf8(title ? title : ""), dir);
+        QFileDialog dialog(Owner(), DisplayText(title), dir);
         dialog.setNameFilters(NameFilters(fileTypeList, restrictExtension != 0));
         dialog.setFileMode(AllowsNewName(buttonLabel) ? QFileDialog::AnyFile
                                                       : QFileDialog::ExistingFile);

@@ -14,6 +14,8 @@ namespace mirx::ui {
 namespace {
 
 constexpr double kU16Max = 65535;
+// Far more lines than any box shows; a line number beyond is a fault, not a reason to grow.
+constexpr int kMaxTextBoxLines = 1000000;
 
 // Finds the control or says why not.
 int Lookup(int panel, int control, Control** out) {
@@ -43,9 +45,10 @@ std::string Truncated(const Control& c, std::string text) {
 void WriteText(Control& c, const std::string& text) {
     if (c.spec.kind == Kind::TextBox) {
         c.text += text;
-    } else {
-        c.text = Truncated(c, text);
+        AppendShown(c, text);
+        return;
     }
+    c.text = Truncated(c, text);
     ShowValue(c);
 }
 
@@ -251,7 +254,7 @@ int ReplaceTextBoxLine(int panel, int control, int line, const char* text) {
     Control* c = nullptr;
     if (int r = LookupTextBox(panel, control, &c); r < 0)
         return r;
-    if (line < 0)
+    if (line < 0 || line > kMaxTextBoxLines)
         return UIE_INVALID_INDEX;
     const bool finalBreak = !c->text.empty() && c->text.back() == '\n';
     std::vector<std::string> lines = SplitLines(c->text);

@@ -79,6 +79,10 @@ TEST_F(GraphTest, PlotXYReadsEveryDataType) {
               UIE_INVALID_INDEX);
     EXPECT_EQ(PlotXY(panel_, kStrip, xi, yf, 3, VAL_INTEGER, VAL_FLOAT, 0, 0, 0, 1, 0),
               UIE_TYPE_MISMATCH);
+    // A count no array of the programs has is refused before anything is read.
+    EXPECT_EQ(PlotXY(panel_, kGraph, xi, yf, 2000000000, VAL_INTEGER, VAL_FLOAT, 0, 0, 0, 1, 0),
+              UIE_INVALID_INDEX);
+    EXPECT_EQ(ui_inspect::Plots(panel_, kGraph).size(), 1u);
 }
 
 TEST_F(GraphTest, PointsAndRectanglesAreKeptWithTheirColours) {

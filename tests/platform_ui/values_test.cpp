@@ -273,6 +273,32 @@ TEST_F(ValuesTest, ReplacingLinesOfAnEmptyTextBoxFillsItLineByLine) {
     EXPECT_EQ(ReplaceTextBoxLine(panel_, kString, 0, "x"), UIE_TYPE_MISMATCH);
 }
 
+TEST_F(ValuesTest, ALineNumberFarBeyondAnyTextIsRefused) {
+    EXPECT_EQ(ReplaceTextBoxLine(panel_, kTextBox, 2000000000, "x"), UIE_INVALID_INDEX);
+    std::string all = "unchanged";
+    GetCtrlVal(panel_, kTextBox, &all);
+    EXPECT_EQ(all, "");
+}
+
+// Texts of the programs' 8-bit character set: "\xB5m" is the micro sign before "m".
+TEST_F(ValuesTest, EightBitTextsAreKeptAsBytesAndShownWithoutReplacementMarks) {
+    const std::string micro = "um-Slope [\xB5m/px]";
+    ASSERT_EQ(SetCtrlVal(panel_, kTextBox, micro.c_str()), 0);
+    ASSERT_EQ(SetCtrlVal(panel_, kMessage, micro.c_str()), 0);
+    std::string held;
+    GetCtrlVal(panel_, kTextBox, &held);
+    EXPECT_EQ(held, micro);
+    const QString shown = QString::fromUtf8("um-Slope [\u00B5m/px]");
+    EXPECT_EQ(
+        static_cast<QPlainTextEdit*>(ui_inspect::ControlWidget(panel_, kTextBox))->toPlainText(),
+        shown);
+    EXPECT_EQ(static_cast<QLabel*>(ui_inspect::ControlWidget(panel_, kMessage))->text(), shown);
+
+    const std::string utf8 = "um-Slope [\xC2\xB5m/px]";  // the same text in UTF-8
+    SetCtrlVal(panel_, kMessage, utf8.c_str());
+    EXPECT_EQ(static_cast<QLabel*>(ui_inspect::ControlWidget(panel_, kMessage))->text(), shown);
+}
+
 TEST_F(ValuesTest, TableCellsHoldNumbersByColumnAndRow) {
     for (int c = 1; c <= 16; ++c) {
         ASSERT_EQ(SetTableCellVal(panel_, kTable, MakePoint(c, 1), c - 1), 0);
