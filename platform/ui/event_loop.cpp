@@ -150,7 +150,8 @@ int ProcessSystemEvents() {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (!QCoreApplication::instance() || !dispatcher)
         return 0;
-    QCoreApplication::sendPostedEvents();
+    // Posted events are one of the dispatcher's sources: a round that ran them counts as one
+    // that found something, so no wait follows it.
     bool any = false;
     for (int round = 0; round < kMaxRounds; ++round) {
         if (!dispatcher->processEvents(QEventLoop::AllEvents))

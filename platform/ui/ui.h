@@ -29,6 +29,11 @@ inline constexpr int EVENT_RIGHT_DOUBLE_CLICK = 6;
 inline constexpr int EVENT_KEYPRESS = 7;
 inline constexpr int EVENT_CLOSE = 11;
 
+// Order: a left mouse press gives left click (3) at once, its release the commit (1) of a button;
+// a change of value by the user gives value changed (2) and then commit (1), the control
+// already holding the new value (a toggle, check box or radio button flips before both; a
+// slider being dragged gives value changed only, and the commit on release; typing into a
+// string or text box gives value changed per key, the commit on Enter or on leaving it).
 // Event data of the mouse events (3 to 6): eventData1 is the mouse's top and eventData2 its
 // left, in the coordinates of the panel that holds the control. EVENT_KEYPRESS: eventData1 is
 // the character the key types (Enter 13, Escape 27, Tab 9, Backspace 8), or for a key without a

@@ -1,7 +1,10 @@
 // Control and panel attributes: set, read back, and seen on the widgets.
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QTest>
 
 #include "platform/toolbox/toolbox.h"
 #include "ui_fixture.h"
@@ -9,7 +12,7 @@
 namespace ui_test {
 namespace {
 
-enum Ctrl { kNumeric = 1, kButton, kGraph, kStrip, kMessage, kBox, kCover };
+enum Ctrl { kNumeric = 1, kButton, kGraph, kStrip, kMessage, kBox, kCover, kEntry };
 
 const std::vector<std::string> kControls = {
     R"({"id": 1, "kind": "numeric", "label": "N", "top": 40, "left": 10, "width": 80,
@@ -22,6 +25,7 @@ const std::vector<std::string> kControls = {
         "value": "m"})",
     R"({"id": 6, "kind": "text_box", "top": 250, "left": 10, "width": 100, "height": 60})",
     R"({"id": 7, "kind": "decoration", "top": 250, "left": 10, "width": 100, "height": 60})",
+    R"({"id": 8, "kind": "string", "top": 330, "left": 10, "width": 100, "height": 22})",
 };
 
 class AttributesTest : public UiTest {
@@ -163,6 +167,29 @@ TEST_F(AttributesTest, ZPlaneZeroBringsAControlToTheFront) {
     ASSERT_EQ(SetCtrlAttribute(panel_, kBox, ATTR_ZPLANE_POSITION, 0), 0);
     QWidget* hit = panel->childAt(inBoth);
     EXPECT_TRUE(hit == W(kBox) || W(kBox)->isAncestorOf(hit));
+}
+
+// The password field: masked, at most so many characters, the typed text as its value.
+TEST_F(AttributesTest, AStringBecomesAMaskedFieldOfLimitedLength) {
+    ASSERT_EQ(SetCtrlAttribute(panel_, kEntry, ATTR_MAX_ENTRY_LENGTH, 5), 0);
+    ASSERT_EQ(SetCtrlAttribute(panel_, kEntry, ATTR_PASSWORD_MASK_CHARACTER, '*'), 0);
+    auto* e = static_cast<QLineEdit*>(W(kEntry));
+    EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e), '*');
+    e->setFocus();
+    QTest::keyClicks(e, "secret7");
+    std::string typed;
+    GetCtrlVal(panel_, kEntry, &typed);
+    EXPECT_EQ(typed, "secre");
+    SetCtrlVal(panel_, kEntry, "abcdefgh");
+    GetCtrlVal(panel_, kEntry, &typed);
+    EXPECT_EQ(typed, "abcde");
+    int v = 0;
+    GetCtrlAttribute(panel_, kEntry, ATTR_MAX_ENTRY_LENGTH, &v);
+    EXPECT_EQ(v, 5);
+    ASSERT_EQ(SetCtrlAttribute(panel_, kEntry, ATTR_PASSWORD_MASK_CHARACTER, 0), 0);
+    EXPECT_EQ(e->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(SetCtrlAttribute(panel_, kNumeric, ATTR_MAX_ENTRY_LENGTH, 5), UIE_INVALID_ATTRIBUTE);
 }
 
 TEST_F(AttributesTest, BoundingRectIsInPanelCoordinates) {
