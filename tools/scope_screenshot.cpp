@@ -30,9 +30,11 @@ int main(int argc, char** argv) {
     const double seconds = argc > 3 ? std::atof(argv[3]) : 3.0;
 
     auto sensor = mirx::sensor::Sensor::Start({});
-    if (!sensor) return 1;
+    if (!sensor)
+        return 1;
     setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
-    if (StartScope(argc, argv) != 0) return 1;
+    if (StartScope(argc, argv) != 0)
+        return 1;
 
     bool saved = false;
     auto grab = [&] {
@@ -47,7 +49,8 @@ int main(int argc, char** argv) {
         data64Type = 0;
         PushVIDEO();
     } else {
-        while (!saved) ProcessSystemEvents();
+        while (!saved)
+            ProcessSystemEvents();
     }
     EndScope();
     sensor->Stop();

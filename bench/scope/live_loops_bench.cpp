@@ -33,10 +33,14 @@ double ThreadCpu() {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-speed_t Speed(long baud) { return baud == 115200 ? B115200 : B19200; }
+speed_t Speed(long baud) {
+    return baud == 115200 ? B115200 : B19200;
+}
 
 // Bytes a second the line carries at 10 bits a byte.
-double LineBytesPerSecond(long baud) { return baud / 10.0; }
+double LineBytesPerSecond(long baud) {
+    return baud / 10.0;
+}
 
 std::unique_ptr<mirx::sensor::Sensor> StartSensor(int baudIndex) {
     auto profile = mirx::sensor::FindProfile("mirx75-324");
@@ -69,14 +73,17 @@ double BareLoop(long baud, int baudIndex, double seconds) {
     int exchanges = 0;
     const double t0 = Timer();
     while (Timer() - t0 < seconds) {
-        if (write(fd, request, sizeof request) != 36) break;
+        if (write(fd, request, sizeof request) != 36)
+            break;
         size_t got = 0;
         while (got < sizeof answer) {
             const ssize_t n = read(fd, answer + got, sizeof answer - got);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             got += static_cast<size_t>(n);
         }
-        if (got != sizeof answer) break;
+        if (got != sizeof answer)
+            break;
         ++exchanges;
     }
     const double rate = exchanges / (Timer() - t0);
@@ -131,11 +138,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
 
-    constexpr double kRunBytes = 36 + 36;                  // request and answer per sample
+    constexpr double kRunBytes = 36 + 36;                     // request and answer per sample
     constexpr double kVideoBytes = 36 + 36 + 4 * (36 + 128);  // one measurement, four blocks
 
-    std::printf("%-8s %-6s %12s %12s %10s %10s %14s\n", "baud", "loop", "per second",
-                "line limit", "of line", "CPU share", "CPU per cycle");
+    std::printf("%-8s %-6s %12s %12s %10s %10s %14s\n", "baud", "loop", "per second", "line limit",
+                "of line", "CPU share", "CPU per cycle");
     for (const auto& [baud, index] : {std::pair<long, int>{19200, 1}, {115200, 4}}) {
         const double runLimit = LineBytesPerSecond(baud) / kRunBytes;
         const double videoLimit = LineBytesPerSecond(baud) / kVideoBytes;

@@ -60,4 +60,6 @@ const CallbackEntry kScopeCallbacks[] = {
 };
 const std::size_t kScopeCallbackCount = std::size(kScopeCallbacks);
 
-void RegisterScopeCallbacks() { RegisterCallbacks(kScopeCallbacks, kScopeCallbackCount); }
+void RegisterScopeCallbacks() {
+    RegisterCallbacks(kScopeCallbacks, kScopeCallbackCount);
+}

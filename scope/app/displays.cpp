@@ -16,7 +16,9 @@ constexpr double kBandBottom = 0.0;
 constexpr double kBandTop = 0.35;
 constexpr int kFirstDiagnosticsFirmware = 322;
 
-int Bit(int value, int bit) { return (value >> bit) & 1; }
+int Bit(int value, int bit) {
+    return (value >> bit) & 1;
+}
 
 void ShowMainValues() {
     SetCtrlVal(panelMain, MAIN_EDGE1, edgePos1);
@@ -67,24 +69,31 @@ int MeasuredPosition() {
         case 1:
             return edgePos2;
         default:
-            if (edgePos1 == 0 || edgePos2 == 0) return 1;
+            if (edgePos1 == 0 || edgePos2 == 0)
+                return 1;
             return (edgePos1 + edgePos2) / 2;
     }
 }
 
 int ClampedCursor(int p) {
-    if (p < teachRangeLow) p = teachRangeLow;
-    if (p > teachRangeHigh) p = teachRangeHigh;
-    if (p < 1) p = 1;
-    if (p > pixelCount) p = pixelCount;
+    if (p < teachRangeLow)
+        p = teachRangeLow;
+    if (p > teachRangeHigh)
+        p = teachRangeHigh;
+    if (p < 1)
+        p = 1;
+    if (p > pixelCount)
+        p = pixelCount;
     return p;
 }
 
 void ColourValues(int S, int U, int L) {
     int upper = S + U;
-    if (upper > pixelCount - 1) upper = pixelCount - 1;
+    if (upper > pixelCount - 1)
+        upper = pixelCount - 1;
     int lower = S - L;
-    if (lower < 1) lower = 1;
+    if (lower < 1)
+        lower = 1;
     const int v = evalValue;
     const int color = (v > upper || v < lower) ? kColorRed : kColorDarkGreen;
     SetCtrlAttribute(panelMain, MAIN_VALUE_MM, ATTR_TEXT_BGCOLOR, color);
@@ -96,7 +105,8 @@ void Rect(double x1, double y1, double x2, double y2, int color) {
 }
 
 void DrawEdgeMark() {
-    if (edgeCount == 0) return;
+    if (edgeCount == 0)
+        return;
     if (edgeCount == 1) {
         if (edgeSide1 < edgeSide2) {
             Rect(edgePos1, kEdgeMarkBottom, teachRangeHigh, kEdgeMarkTop, kColorRed);
@@ -112,18 +122,23 @@ void DrawToleranceBand(int S, int U, int L, int cursor) {
     const int pc = pixelCount;
     if (para0.evalMode != 2) {
         int x1 = S - L;
-        if (x1 < 0) x1 = 1;
+        if (x1 < 0)
+            x1 = 1;
         int x2 = S + U;
-        if (x2 > pc - 1) x2 = pc;
+        if (x2 > pc - 1)
+            x2 = pc;
         Rect(x1, kBandBottom, x2, kBandTop, kColorGreen);
         return;
     }
-    if (edgeCount == 0) return;
+    if (edgeCount == 0)
+        return;
     // Two edges whose mean is the cursor and whose distance lies between S - L and S + U.
     int a1 = cursor - S / 2 - U / 2;
     int a2 = cursor - S / 2 + L / 2;
-    if (a1 < 0) a1 = 1;
-    if (a2 > pc - 1) a2 = pc;
+    if (a1 < 0)
+        a1 = 1;
+    if (a2 > pc - 1)
+        a2 = pc;
     Rect(a1, kBandBottom, a2, kBandTop, kColorGreen);
     Rect(cursor + S / 2 - L / 2, kBandBottom, cursor + S / 2 + U / 2, kBandTop, kColorGreen);
 }
@@ -137,7 +152,8 @@ void ShowLamps() {
 
 void SetResult(int control, bool dimmed, const char* text) {
     SetCtrlAttribute(panelDiag, control, ATTR_DIMMED, dimmed ? 1 : 0);
-    if (text) SetCtrlVal(panelDiag, control, text);
+    if (text)
+        SetCtrlVal(panelDiag, control, text);
 }
 
 void SetResultColor(int control, int color) {
@@ -169,7 +185,8 @@ constexpr EdgeResult kEdgeResults[] = {
 
 void ShowEdgeResult() {
     for (const auto& r : kEdgeResults) {
-        if (!r.matches(diagStatus)) continue;
+        if (!r.matches(diagStatus))
+            continue;
         SetCtrlVal(panelDiag, DIAG_RES_EDGE, r.text);
         SetResultColor(DIAG_RES_EDGE, r.color);
     }
@@ -236,7 +253,8 @@ void PlotVIDEOBarGraph() {
     DrawToleranceBand(S, U, L, cursor);
     ShowLamps();
 
-    if (firmwareVersion < kFirstDiagnosticsFirmware) return;
+    if (firmwareVersion < kFirstDiagnosticsFirmware)
+        return;
     ShowDiagnosticsResults();
     SetCtrlVal(panelMain, MAIN_LED_DIAG, (diagStatus & 0xFFF) != 0 ? 1 : 0);
 }

@@ -60,26 +60,34 @@ void PlotRAWGraph() {
     int zoomLow;
     if (L < kZoomNarrow) {
         zoomLow = S - kZoomNarrow;
-        if (v < zoomLow) zoomLow = v - kZoomNarrowOvershoot;
+        if (v < zoomLow)
+            zoomLow = v - kZoomNarrowOvershoot;
     } else {
         zoomLow = S - 2 * L;
-        if (v < zoomLow) zoomLow = v - kZoomWideOvershoot;
+        if (v < zoomLow)
+            zoomLow = v - kZoomWideOvershoot;
     }
     int zoomHigh;
     if (U < kZoomNarrow) {
         zoomHigh = S + kZoomNarrow;
-        if (v > zoomHigh) zoomHigh = v + kZoomNarrowOvershoot;
+        if (v > zoomHigh)
+            zoomHigh = v + kZoomNarrowOvershoot;
     } else {
         zoomHigh = S + 2 * U;
-        if (v > zoomHigh) zoomHigh = v + kZoomWideOvershoot;
+        if (v > zoomHigh)
+            zoomHigh = v + kZoomWideOvershoot;
     }
 
     Shift(rollBuffer, kRollValues, -kRollTraces, rollBuffer);
 
-    if (upper > pc - 1) upper = pc - 1;
-    if (lower < 1) lower = 1;
-    if (zoomHigh > pc - 1) zoomHigh = pc - 1;
-    if (zoomLow < 1) zoomLow = 1;
+    if (upper > pc - 1)
+        upper = pc - 1;
+    if (lower < 1)
+        lower = 1;
+    if (zoomHigh > pc - 1)
+        zoomHigh = pc - 1;
+    if (zoomLow < 1)
+        zoomLow = 1;
 
     const int valueColor = (v > upper || v < lower) ? kColorRed : kColorDarkGreen;
     SetCtrlAttribute(panelMain, MAIN_VALUE_MM, ATTR_TEXT_BGCOLOR, valueColor);

@@ -143,7 +143,8 @@ bool IsChildOfMain(int resource) {
 
 const HelpPlacement* FindPlacement(int panel, int control) {
     for (const auto& p : kPlacements) {
-        if (PanelOf(p.resource) == panel && p.control == control) return &p;
+        if (PanelOf(p.resource) == panel && p.control == control)
+            return &p;
     }
     return nullptr;
 }
@@ -158,14 +159,16 @@ void AttachTooltips() {
             continue;
         }
         std::string text = t.text;
-        if (t.diagnostics && !supported) text += kNotSupported;
+        if (t.diagnostics && !supported)
+            text += kNotSupported;
         SetCtrlToolTipAttribute(PanelOf(t.resource), t.control, ATTR_TOOLTIP_TEXT, text.c_str());
     }
 }
 
 void ToggleHelpBox(int panel, int control, const char* text) {
     const HelpPlacement* p = FindPlacement(panel, control);
-    if (!p) return;
+    if (!p)
+        return;
     int ox = 0;
     int oy = 0;
     if (IsChildOfMain(p->resource)) {
@@ -181,7 +184,8 @@ void ToggleHelpBox(int panel, int control, const char* text) {
                                            : CONNECT_HELPTEXT3;
     SetCtrlAttribute(boxPanel, box, ATTR_LEFT, ox + left + p->widthFactor * width + p->dx);
     SetCtrlAttribute(boxPanel, box, ATTR_TOP, oy + top + p->dy);
-    if (p->box == Box::TEXT3) SetCtrlAttribute(boxPanel, box, ATTR_ZPLANE_POSITION, 0);
+    if (p->box == Box::TEXT3)
+        SetCtrlAttribute(boxPanel, box, ATTR_ZPLANE_POSITION, 0);
     int visible = 0;
     GetCtrlAttribute(boxPanel, box, ATTR_VISIBLE, &visible);
     SetCtrlAttribute(boxPanel, box, ATTR_VISIBLE, visible ? 0 : 1);
@@ -205,19 +209,24 @@ static void HideMainHelpBoxes() {
     SetCtrlAttribute(panelMain, MAIN_HELPTEXT2, ATTR_VISIBLE, 0);
 }
 
-static bool IsClick(int event) { return event == EVENT_LEFT_CLICK || event == EVENT_RIGHT_CLICK; }
+static bool IsClick(int event) {
+    return event == EVENT_LEFT_CLICK || event == EVENT_RIGHT_CLICK;
+}
 
 SCOPE_CTRL_CALLBACK(CC_HelpText1) {
-    if (IsClick(event)) HideMainHelpBoxes();
+    if (IsClick(event))
+        HideMainHelpBoxes();
     return 0;
 }
 
 SCOPE_CTRL_CALLBACK(CC_HelpText2) {
-    if (IsClick(event)) HideMainHelpBoxes();
+    if (IsClick(event))
+        HideMainHelpBoxes();
     return 0;
 }
 
 SCOPE_CTRL_CALLBACK(CC_HelpText3) {
-    if (IsClick(event)) SetCtrlAttribute(panelConnect, CONNECT_HELPTEXT3, ATTR_VISIBLE, 0);
+    if (IsClick(event))
+        SetCtrlAttribute(panelConnect, CONNECT_HELPTEXT3, ATTR_VISIBLE, 0);
     return 0;
 }

@@ -28,10 +28,13 @@ const ParaField<0> kPara0Fields[15] = {
     {"Polarity", 2, &P0::polarity, nullptr, 1, {Above(1, 1), kNoRule}},
     {"Eval-Mode", 3, &P0::evalMode, nullptr, 1, {Above(3, 1), kNoRule}},
     {"Eval-Begin", 4, &P0::evalBegin, nullptr, 1, {Above(kPixelCount, 1), kNoRule}},
-    {"Eval-End", 5, &P0::evalEnd, nullptr, 1024,
-     {Above(kPixelCount, kPixelCount), Equals(0, 256)}},
+    {"Eval-End", 5, &P0::evalEnd, nullptr, 1024, {Above(kPixelCount, kPixelCount), Equals(0, 256)}},
     {"Teach-Value", 6, &P0::teachValue, nullptr, 512, {kNoRule, kNoRule}},
-    {"Upper-Tolerance", 7, &P0::upperTolerance, nullptr, 100,
+    {"Upper-Tolerance",
+     7,
+     &P0::upperTolerance,
+     nullptr,
+     100,
      {Above(kPixelCount, kPixelCount), Below(1, 1)}},
     {"Lower-Tolerance", 8, &P0::lowerTolerance, nullptr, 100, {Below(1, 1), kNoRule}},
     {"Average", 9, &P0::average, nullptr, 1, {Above(256, 256), kNoRule}},
@@ -60,7 +63,8 @@ const ParaField<1> kPara1Fields[13] = {
 
 template <int Set, std::size_t N>
 static void SetDefaults(ParaSet<Set>& set, const ParaField<Set> (&fields)[N]) {
-    for (const auto& f : fields) SetFieldValue(set, f, f.defaultValue);
+    for (const auto& f : fields)
+        SetFieldValue(set, f, f.defaultValue);
 }
 
 void SetParaDefaults() {
@@ -81,7 +85,8 @@ static void ApplyRules(ParaSet<Set>& set, const ParaField<Set> (&fields)[N], uin
             const bool out = (rule.kind == RangeRule::ABOVE && v > bound) ||
                              (rule.kind == RangeRule::BELOW && v < bound) ||
                              (rule.kind == RangeRule::EQUALS && v == bound);
-            if (out) SetFieldValue(set, f, Resolve(rule.replacement, pixelCount));
+            if (out)
+                SetFieldValue(set, f, Resolve(rule.replacement, pixelCount));
         }
     }
 }

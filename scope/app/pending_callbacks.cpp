@@ -3,7 +3,9 @@
 #include "scope/app/callbacks.h"
 
 #define SCOPE_PENDING_CALLBACK(name) \
-    SCOPE_CTRL_CALLBACK(name) { return 0; }
+    SCOPE_CTRL_CALLBACK(name) {      \
+        return 0;                    \
+    }
 
 SCOPE_PENDING_CALLBACK(CC_BTNGet)
 SCOPE_PENDING_CALLBACK(CC_BTNSend)

@@ -48,10 +48,12 @@ constexpr PanelLoad kPanelLoads[] = {
 bool LoadPanels() {
     char dir[MAX_PATHNAME_LEN];
     char uirPath[MAX_PATHNAME_LEN];
-    if (GetProjectDir(dir) < 0 || MakePathname(dir, kScopeUirFile, uirPath) < 0) return false;
+    if (GetProjectDir(dir) < 0 || MakePathname(dir, kScopeUirFile, uirPath) < 0)
+        return false;
     for (const auto& p : kPanelLoads) {
         *p.handle = LoadPanel(p.child ? panelMain : 0, uirPath, p.resource);
-        if (*p.handle < 0) return false;
+        if (*p.handle < 0)
+            return false;
     }
     return true;
 }
@@ -130,8 +132,7 @@ void DiscardPanels() {
 
 }  // namespace
 
-int ShowInfoText(int backColor, int textColor, const char* text, int left, int top,
-                 int pointSize) {
+int ShowInfoText(int backColor, int textColor, const char* text, int left, int top, int pointSize) {
     const int id = NewCtrl(panelMain, CTRL_TEXT_MSG, "", top, left);
     SetCtrlAttribute(panelMain, id, ATTR_TEXT_FONT, "NIApp");
     SetCtrlAttribute(panelMain, id, ATTR_TEXT_BGCOLOR, backColor);
@@ -182,8 +183,7 @@ void InitPanelAttributes() {
     ResetHelpBoxes();
 }
 
-int CC_PANEL(int panel, int event, void* /*callbackData*/, int /*eventData1*/,
-             int /*eventData2*/) {
+int CC_PANEL(int panel, int event, void* /*callbackData*/, int /*eventData1*/, int /*eventData2*/) {
     switch (event) {
         case EVENT_RIGHT_DOUBLE_CLICK:
             SetPanelSize(panel, kMainHeight, kMainWidth);
@@ -202,9 +202,11 @@ int CC_PANEL(int panel, int event, void* /*callbackData*/, int /*eventData1*/,
 }
 
 int StartScope(int argc, char* argv[]) {
-    if (InitRuntime(argc, argv) == 0) return -1;
+    if (InitRuntime(argc, argv) == 0)
+        return -1;
     RegisterScopeCallbacks();
-    if (!LoadPanels()) return -1;
+    if (!LoadPanels())
+        return -1;
     PlaceChildPanels();
     InitDefaultValues();
 
@@ -225,7 +227,8 @@ void EndScope() {
 }
 
 int WinMain(int argc, char* argv[]) {
-    if (StartScope(argc, argv) < 0) return -1;
+    if (StartScope(argc, argv) < 0)
+        return -1;
     RunUserInterface();
     EndScope();
     return 0;

@@ -14,8 +14,7 @@ void EndScope();
 void InitPanelAttributes();
 
 // A text-message control on the main panel; returns its control ID.
-int ShowInfoText(int backColor, int textColor, const char* text, int left, int top,
-                 int pointSize);
+int ShowInfoText(int backColor, int textColor, const char* text, int left, int top, int pointSize);
 
 // The title labels; returns the version label's control ID.
 int ShowLogo(int style);

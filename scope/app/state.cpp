@@ -10,7 +10,6 @@ int panelConnect;
 MemTarget memTarget = MEM_RAM;
 int transferState = 1;
 
-
 uint16_t thresholdLine[kVideoPoints];
 uint16_t thresholdCurve[kVideoPoints];
 int data64Type;

@@ -137,7 +137,8 @@ void PushRUN() {
             break;
         }
         ProcessSystemEvents();
-        if (transferState != 0) break;
+        if (transferState != 0)
+            break;
     }
 
     PushSTOP();
@@ -164,7 +165,8 @@ void PushVIDEO() {
             transferState = -1;
         } else {
             CopyPPtoRAW36();
-            if (ReadVideoBlocks()) DrawVideoCycle();
+            if (ReadVideoBlocks())
+                DrawVideoCycle();
         }
         ProcessSystemEvents();
     }
@@ -186,8 +188,10 @@ void PushSTOP() {
 }
 
 SCOPE_CTRL_CALLBACK(CC_BTNRun) {
-    if (event == EVENT_COMMIT) PushRUN();
-    if (event == EVENT_RIGHT_CLICK) ToggleHelpBox(panel, control, kHelpRun);
+    if (event == EVENT_COMMIT)
+        PushRUN();
+    if (event == EVENT_RIGHT_CLICK)
+        ToggleHelpBox(panel, control, kHelpRun);
     return 0;
 }
 
@@ -216,7 +220,8 @@ SCOPE_CTRL_CALLBACK(CC_BTNVideo) {
         data64Type = 0;
         PushVIDEO();
     }
-    if (event == EVENT_RIGHT_CLICK) ToggleHelpBox(panel, control, kHelpVideo);
+    if (event == EVENT_RIGHT_CLICK)
+        ToggleHelpBox(panel, control, kHelpVideo);
     return 0;
 }
 
@@ -225,7 +230,8 @@ SCOPE_CTRL_CALLBACK(CC_ButtonReset) {
         ToggleHelpBox(panel, control, kHelpReset);
         return 0;
     }
-    if (event != EVENT_COMMIT) return 0;
+    if (event != EVENT_COMMIT)
+        return 0;
 
     FlushBoth();
     rxResult = 0;
@@ -236,7 +242,8 @@ SCOPE_CTRL_CALLBACK(CC_ButtonReset) {
     SetCtrlVal(panelMain, MAIN_STATUS, "Reset Max/Min values...");
 
     const double t0 = Timer();
-    while (rxResult != ANSWER_DATA && Timer() - t0 <= comTimeout) ProcessSystemEvents();
+    while (rxResult != ANSWER_DATA && Timer() - t0 <= comTimeout)
+        ProcessSystemEvents();
 
     if (rxResult == ANSWER_DATA) {
         SetStatusText("Reset of analog-output Max/Min OK!");
@@ -245,6 +252,7 @@ SCOPE_CTRL_CALLBACK(CC_ButtonReset) {
         transferState = 1;
     }
     ShowStatusText();
-    if (transferState == 0) rxResult = ANSWER_MEASUREMENT;
+    if (transferState == 0)
+        rxResult = ANSWER_MEASUREMENT;
     return 0;
 }

@@ -28,8 +28,9 @@ struct ComErrorText {
     const char* text;
 };
 constexpr ComErrorText kComErrorTexts[] = {
-    {-1, "Unknown system error"}, {-2, "Invalid port number"}, {-3, "Port is not open"},
-    {-4, "Unknown I/0 error"},    {-6, "No serial port found"}, {-7, "Cannot open port"},
+    {-1, "Unknown system error"}, {-2, "Invalid port number"},
+    {-3, "Port is not open"},     {-4, "Unknown I/0 error"},
+    {-6, "No serial port found"}, {-7, "Cannot open port"},
     {-13, "Invalid parameter"},   {-99, "Timeout"},
 };
 constexpr const char* kOtherComError = "RS-232 error!";
@@ -37,20 +38,26 @@ constexpr const char* kOtherComError = "RS-232 error!";
 }  // namespace
 
 long BaudIndexTable(int index) {
-    if (index < 0 || index >= static_cast<int>(std::size(kBaudRates))) return kDefaultBaudRate;
+    if (index < 0 || index >= static_cast<int>(std::size(kBaudRates)))
+        return kDefaultBaudRate;
     return kBaudRates[index];
 }
 
 const char* ComErrorTexts(int code) {
     for (const auto& e : kComErrorTexts) {
-        if (e.code == code) return e.text;
+        if (e.code == code)
+            return e.text;
     }
     return kOtherComError;
 }
 
-void SetStatusText(const char* text) { std::snprintf(statusText, sizeof statusText, "%s", text); }
+void SetStatusText(const char* text) {
+    std::snprintf(statusText, sizeof statusText, "%s", text);
+}
 
-void ShowStatusText() { SetCtrlVal(panelMain, MAIN_STATUS, statusText); }
+void ShowStatusText() {
+    SetCtrlVal(panelMain, MAIN_STATUS, statusText);
+}
 
 void AttachRxCallback() {
     InstallComCallback(comPort, rxEventMask, kRxNotifyCount, kRxEventChar, RX_Receive_Function,
@@ -84,7 +91,8 @@ int InitRS232(int port, int baudIdx) {
 }
 
 void RX_Receive_Function(int port, int eventMask, void* /*callbackData*/) {
-    if ((eventMask & rxEventMask) == 0) return;
+    if ((eventMask & rxEventMask) == 0)
+        return;
     const int n = ComRd(port, reinterpret_cast<char*>(rxBuf), kFrameBytes);
     // A frame cut short by a failing port is not an answer: decoding it would hand the waiting
     // request whatever the buffer held before. Its wait runs into the time-out instead.
@@ -96,12 +104,16 @@ void RX_Receive_Function(int port, int eventMask, void* /*callbackData*/) {
 }
 
 void RX_Receive_18bytes(int /*port*/, int eventMask, void* /*callbackData*/) {
-    if ((eventMask & rxEventMask) == 0) return;
+    if ((eventMask & rxEventMask) == 0)
+        return;
     int n = GetInQLen(comPort);
-    if (n < kFrameBytes) return;
-    if (n > kLinkBufferBytes) n = kLinkBufferBytes;
+    if (n < kFrameBytes)
+        return;
+    if (n > kLinkBufferBytes)
+        n = kLinkBufferBytes;
     n = ComRd(comPort, reinterpret_cast<char*>(rxBuf), n);
-    if (n < kFrameBytes) return;
+    if (n < kFrameBytes)
+        return;
     char text[kStatusTextLen + 1];
     std::snprintf(text, sizeof text, "RX-buf-len: %d", n);
     SetStatusText(text);
@@ -121,7 +133,8 @@ int WaitRxFull() {
             rxResult = 0;
             break;
         }
-        if (rxResult != 0) break;
+        if (rxResult != 0)
+            break;
     }
     return rxResult;
 }

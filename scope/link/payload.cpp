@@ -23,14 +23,17 @@ uint16_t paperAutoThd;
 
 namespace {
 
-uint32_t Join(uint16_t low, uint16_t high) { return low + 65536u * high; }
+uint32_t Join(uint16_t low, uint16_t high) {
+    return low + 65536u * high;
+}
 
 template <int Set, std::size_t N>
 void Pack(const ParaSet<Set>& set, const ParaField<Set> (&fields)[N]) {
     for (const auto& f : fields) {
         const uint32_t v = FieldValue(set, f);
         PP[f.word] = static_cast<uint16_t>(v & 0xFFFF);
-        if (f.member32) PP[f.word + 1] = static_cast<uint16_t>(v >> 16);
+        if (f.member32)
+            PP[f.word + 1] = static_cast<uint16_t>(v >> 16);
     }
 }
 

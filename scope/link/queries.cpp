@@ -23,12 +23,16 @@ void ShowOnMainAndConnect(const char* text) {
     SetCtrlVal(panelConnect, CONNECT_STATUS, text);
 }
 
-bool TimedOut(double t0) { return Timer() - t0 > comTimeout; }
+bool TimedOut(double t0) {
+    return Timer() - t0 > comTimeout;
+}
 
 // Reads everything queued (at most the buffer) into rxBuf; 0 on a port error.
 int ReadAllQueued(int queued) {
-    if (queued <= 0) return 0;
-    if (queued > kLinkBufferBytes) queued = kLinkBufferBytes;
+    if (queued <= 0)
+        return 0;
+    if (queued > kLinkBufferBytes)
+        queued = kLinkBufferBytes;
     const int r = ComRd(comPort, reinterpret_cast<char*>(rxBuf), queued);
     return r < 0 ? 0 : r;
 }
@@ -81,7 +85,8 @@ int CheckComLine(int port) {
             break;
         }
         ProcessSystemEvents();
-        if (rxResult != 0) break;
+        if (rxResult != 0)
+            break;
     }
     if (rxResult == ANSWER_DATA) {
         PP[0] = FrameWord(rxBuf, 0);
@@ -113,12 +118,13 @@ int GetVERSIONInfo() {
     for (;;) {
         ProcessSystemEvents();
         n = GetInQLen(comPort);
-        if (TimedOut(t0) || n >= kFirmwareTextLen) break;
+        if (TimedOut(t0) || n >= kFirmwareTextLen)
+            break;
     }
     const int got = ReadAllQueued(n);
 
-    const int len = static_cast<int>(
-        strnlen(reinterpret_cast<const char*>(rxBuf), got < kFirmwareTextLen ? got : kFirmwareTextLen));
+    const int len = static_cast<int>(strnlen(reinterpret_cast<const char*>(rxBuf),
+                                             got < kFirmwareTextLen ? got : kFirmwareTextLen));
     std::memcpy(firmwareInfo, rxBuf, len);
     firmwareInfo[len] = '\0';
     SetStatusText(firmwareInfo);
@@ -144,7 +150,8 @@ int PushGETRAW() {
     const double t0 = Timer();
     for (;;) {
         ProcessSystemEvents();
-        if (rxResult == ANSWER_MEASUREMENT) return ANSWER_MEASUREMENT;
+        if (rxResult == ANSWER_MEASUREMENT)
+            return ANSWER_MEASUREMENT;
         if (TimedOut(t0)) {
             SetCtrlVal(panelMain, MAIN_STATUS, "Timeout RS232-Line!");
             transferState = 1;
@@ -175,7 +182,8 @@ int ReadData64(uint16_t offset, uint16_t type) {
             ranOut = true;
             break;
         }
-        if (n >= kData64Bytes) break;
+        if (n >= kData64Bytes)
+            break;
     }
     const int r = ReadAllQueued(n);
 
@@ -184,7 +192,8 @@ int ReadData64(uint16_t offset, uint16_t type) {
     // A block that would run past the curve's end is refused: the curves hold 256 points.
     if (r == kData64Bytes && offset <= kVideoPoints - kData64Points) {
         uint16_t* target = Data64Target(type);
-        for (int i = 0; i < kData64Points; ++i) target[offset + i] = FrameWord(rxBuf, i);
+        for (int i = 0; i < kData64Points; ++i)
+            target[offset + i] = FrameWord(rxBuf, i);
         text = "Data[64] block received!";
         result = 1;
     } else if (ranOut || r < kData64Bytes) {

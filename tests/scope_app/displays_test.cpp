@@ -1,4 +1,6 @@
 // The displays after a measurement answer: values, measurement graph, lamps, diagnostics.
+#include "scope/app/displays.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -6,7 +8,6 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/colors.h"
-#include "scope/app/displays.h"
 #include "scope/app/paraset.h"
 #include "scope/app/scope_uir.h"
 #include "scope/app/state.h"
@@ -22,7 +23,7 @@ using scope_test::CtrlString;
 using Plot = ui_inspect::PlotRecord;
 
 class Displays : public scope_test::ScopeFixture {
-protected:
+  protected:
     void SetUp() override {
         StartWithoutSensor();
         pixelCount = 4096;
@@ -36,7 +37,8 @@ protected:
     std::vector<Plot> Rects(int color) const {
         std::vector<Plot> out;
         for (const auto& p : ui_inspect::Plots(panelMain, MAIN_MEAS_GRAPH)) {
-            if (p.kind == Plot::RECTANGLE && p.color == color) out.push_back(p);
+            if (p.kind == Plot::RECTANGLE && p.color == color)
+                out.push_back(p);
         }
         return out;
     }
@@ -118,15 +120,12 @@ TEST_P(DisplayPosition, CursorOneAtTheMeasuredPosition) {
     EXPECT_EQ(Cursor(1), c.cursor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DisplayPosition,
-                         ::testing::Values(PositionCase{0, 300, 701, 300},
-                                           PositionCase{1, 300, 701, 701},
-                                           PositionCase{2, 300, 701, 500},
-                                           PositionCase{3, 300, 701, 500},
-                                           PositionCase{2, 0, 700, 1},
-                                           PositionCase{3, 0, 700, 1},
-                                           PositionCase{1, 300, 5000, 4096},
-                                           PositionCase{0, 0, 5000, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayPosition,
+    ::testing::Values(PositionCase{0, 300, 701, 300}, PositionCase{1, 300, 701, 701},
+                      PositionCase{2, 300, 701, 500}, PositionCase{3, 300, 701, 500},
+                      PositionCase{2, 0, 700, 1}, PositionCase{3, 0, 700, 1},
+                      PositionCase{1, 300, 5000, 4096}, PositionCase{0, 0, 5000, 1}));
 
 TEST_F(Displays, CursorFollowsTheTeachRangeFirst) {
     teachRangeLow = 100;
@@ -179,13 +178,11 @@ TEST_P(DisplayEdgeMark, ByEdgeCount) {
     EXPECT_EQ(marks[0].fillColor, kColorRed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DisplayEdgeMark,
-                         ::testing::Values(MarkCase{0, 0, 0, false, 0, 0},
-                                           MarkCase{1, 1, 2, true, 400, 3000},
-                                           MarkCase{1, 2, 2, true, 1, 400},
-                                           MarkCase{1, 3, 2, true, 1, 400},
-                                           MarkCase{2, 0, 0, true, 400, 600},
-                                           MarkCase{5, 0, 0, true, 400, 600}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayEdgeMark,
+    ::testing::Values(MarkCase{0, 0, 0, false, 0, 0}, MarkCase{1, 1, 2, true, 400, 3000},
+                      MarkCase{1, 2, 2, true, 1, 400}, MarkCase{1, 3, 2, true, 1, 400},
+                      MarkCase{2, 0, 0, true, 400, 600}, MarkCase{5, 0, 0, true, 400, 600}));
 
 struct BandCase {
     int evalMode, S, U, L, edgeCount;
@@ -237,8 +234,8 @@ TEST_F(Displays, OutputLamps) {
     struct Case {
         int state, out0, out1;
     };
-    for (const Case c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{2, 0, 1}, Case{3, 1, 1},
-                         Case{5, 0, 0}}) {
+    for (const Case c :
+         {Case{0, 0, 0}, Case{1, 1, 0}, Case{2, 0, 1}, Case{3, 1, 1}, Case{5, 0, 0}}) {
         outputState = static_cast<uint16_t>(c.state);
         PlotVIDEOBarGraph();
         EXPECT_EQ(CtrlInt(panelMain, MAIN_LED_OUT0), c.out0) << c.state;

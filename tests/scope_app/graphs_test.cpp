@@ -1,4 +1,6 @@
 // The roll graph and the video graph, checked on what the graph controls hold.
+#include "scope/app/graphs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/colors.h"
-#include "scope/app/graphs.h"
 #include "scope/app/paraset.h"
 #include "scope/app/scope_uir.h"
 #include "scope/app/state.h"
@@ -19,7 +20,7 @@ using scope_test::Attr;
 using scope_test::CtrlDouble;
 
 class RollGraph : public scope_test::ScopeFixture {
-protected:
+  protected:
     void SetUp() override {
         StartWithoutSensor();
         pixelCount = 4096;
@@ -40,7 +41,8 @@ protected:
 
 TEST_F(RollGraph, FirstSampleFollowsNinetyNineZeroSets) {
     Sample(500, 100, 100, 510);
-    for (int i = 0; i < (kRollSets - 1) * kRollTraces; ++i) ASSERT_EQ(rollBuffer[i], 0.0) << i;
+    for (int i = 0; i < (kRollSets - 1) * kRollTraces; ++i)
+        ASSERT_EQ(rollBuffer[i], 0.0) << i;
     EXPECT_EQ(Newest(1), 600);
     EXPECT_EQ(Newest(2), 400);
     EXPECT_EQ(Newest(3), 500);
@@ -59,7 +61,8 @@ TEST_F(RollGraph, FirstSampleFollowsNinetyNineZeroSets) {
 }
 
 TEST_F(RollGraph, HistoryRollsAndNoZeroSetIsLeftAfterAHundred) {
-    for (int i = 1; i <= kRollSets; ++i) Sample(500, 100, 100, 400 + i);
+    for (int i = 1; i <= kRollSets; ++i)
+        Sample(500, 100, 100, 400 + i);
     for (int k = 0; k < kRollSets; ++k) {
         EXPECT_EQ(rollBuffer[6 * k + 3], 401 + k) << k;
         EXPECT_NE(rollBuffer[6 * k + 2], 0.0) << k;
@@ -90,14 +93,12 @@ TEST_P(RollGraphAnalog, TracesFiveAndSixByAnalogOutMode) {
     EXPECT_EQ(ChartNewest(6), c.trace6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RollGraphAnalog,
-                         ::testing::Values(AnalogCase{0, 300, 700, 510, 510},
-                                           AnalogCase{1, 300, 700, 510, 700},
-                                           AnalogCase{2, 300, 700, 300, 510},
-                                           AnalogCase{2, 4095, 700, 1, 510},
-                                           AnalogCase{3, 4095, 700, 4095, 700},
-                                           AnalogCase{4, 300, 700, 4095, 1},
-                                           AnalogCase{7, 300, 700, 4095, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RollGraphAnalog,
+    ::testing::Values(AnalogCase{0, 300, 700, 510, 510}, AnalogCase{1, 300, 700, 510, 700},
+                      AnalogCase{2, 300, 700, 300, 510}, AnalogCase{2, 4095, 700, 1, 510},
+                      AnalogCase{3, 4095, 700, 4095, 700}, AnalogCase{4, 300, 700, 4095, 1},
+                      AnalogCase{7, 300, 700, 4095, 1}));
 
 struct ZoomCase {
     int S, L, U, v;
@@ -115,14 +116,12 @@ TEST_P(RollGraphZoom, BoundsAroundTheSetPoint) {
     EXPECT_EQ(axis.max, c.high);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RollGraphZoom,
-                         ::testing::Values(ZoomCase{500, 39, 39, 510, 460, 540},
-                                           ZoomCase{500, 40, 40, 510, 420, 580},
-                                           ZoomCase{500, 40, 40, 700, 420, 800},
-                                           ZoomCase{500, 39, 39, 300, 240, 540},
-                                           ZoomCase{500, 39, 39, 560, 460, 620},
-                                           ZoomCase{10, 100, 100, 10, 1, 210},
-                                           ZoomCase{4000, 100, 100, 4000, 3800, 4095}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RollGraphZoom,
+    ::testing::Values(ZoomCase{500, 39, 39, 510, 460, 540}, ZoomCase{500, 40, 40, 510, 420, 580},
+                      ZoomCase{500, 40, 40, 700, 420, 800}, ZoomCase{500, 39, 39, 300, 240, 540},
+                      ZoomCase{500, 39, 39, 560, 460, 620}, ZoomCase{10, 100, 100, 10, 1, 210},
+                      ZoomCase{4000, 100, 100, 4000, 3800, 4095}));
 
 TEST_F(RollGraph, ZoomOffShowsTheWholePixelRange) {
     SetCtrlVal(panelMain, MAIN_ZOOM, 0);
@@ -167,7 +166,7 @@ TEST_F(RollGraph, ToleranceDisplaysInMillimetres) {
 }
 
 class VideoGraph : public scope_test::ScopeFixture {
-protected:
+  protected:
     void SetUp() override { StartWithoutSensor(); }
 };
 

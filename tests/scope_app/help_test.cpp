@@ -1,10 +1,11 @@
 // Help boxes opened by a right click, closed by a click on them, and the tooltips.
+#include "scope/app/help.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/ui/ui.h"
-#include "scope/app/help.h"
 #include "scope/app/scope_uir.h"
 #include "scope/app/startup.h"
 #include "scope/app/state.h"
@@ -24,7 +25,7 @@ std::string Tooltip(int panel, int control) {
 }
 
 class Help : public scope_test::ScopeFixture {
-protected:
+  protected:
     void SetUp() override { StartWithoutSensor(); }
     void Rect(int panel, int control, int* top, int* left, int* width) {
         int height;
@@ -121,8 +122,8 @@ TEST_F(Help, TooltipsAndTheirFirmwareWording) {
     // No sensor yet: the diagnostics functions are not known to be there.
     EXPECT_EQ(Tooltip(panelDiag, DIAG_PAPERMODE),
               "Set working mode of paper-trigger-sensor, not supported in firmware V3.21");
-    for (int c : {DIAG_PAPER_FIX, DIAG_PAPER_AUTO, DIAG_PAPER_ANALOG, DIAG_VLOWLIMIT,
-                  DIAG_CHK_VLOW, DIAG_CHK_EDGE}) {
+    for (int c : {DIAG_PAPER_FIX, DIAG_PAPER_AUTO, DIAG_PAPER_ANALOG, DIAG_VLOWLIMIT, DIAG_CHK_VLOW,
+                  DIAG_CHK_EDGE}) {
         const std::string t = Tooltip(panelDiag, c);
         EXPECT_NE(t.find(", not supported in firmware V3.21"), std::string::npos) << c;
     }

@@ -30,18 +30,20 @@ using scope_test::RightClick;
 
 std::vector<uint16_t> Commands(const std::vector<ReceivedFrame>& frames) {
     std::vector<uint16_t> out;
-    for (const auto& f : frames) out.push_back(f.Command());
+    for (const auto& f : frames)
+        out.push_back(f.Command());
     return out;
 }
 
 int CountCommand(const std::vector<ReceivedFrame>& frames, uint16_t command) {
     int n = 0;
-    for (const auto& f : frames) n += f.Command() == command;
+    for (const auto& f : frames)
+        n += f.Command() == command;
     return n;
 }
 
 class LiveLoops : public scope_test::ScopeFixture {
-protected:
+  protected:
     void ExpectTransferButtonsFree() {
         EXPECT_EQ(Attr(panelMain, MAIN_RUN, ATTR_DIMMED), 0);
         EXPECT_EQ(Attr(panelMain, MAIN_VIDEO, ATTR_DIMMED), 0);
@@ -51,7 +53,8 @@ protected:
     // Plotted sample sets: the set-point trace is never 0 for a real answer.
     int PlottedSets() const {
         int n = 0;
-        for (int k = 0; k < kRollSets; ++k) n += rollBuffer[6 * k + 2] != 0.0;
+        for (int k = 0; k < kRollSets; ++k)
+            n += rollBuffer[6 * k + 2] != 0.0;
         return n;
     }
 };
@@ -183,7 +186,8 @@ TEST_F(LiveLoops, ResetAnsweredKicksRunOn) {
     ASSERT_GT(frames.size(), framesAtReset + 2) << "RUN went on after the reset";
     ASSERT_EQ(CountCommand(frames, CMD_RESET_ANALOG), 1);
     for (const auto& f : frames) {
-        if (f.Command() != CMD_RESET_ANALOG) continue;
+        if (f.Command() != CMD_RESET_ANALOG)
+            continue;
         EXPECT_EQ(f.Word(0), 0x0055);
         EXPECT_EQ(f.Word(2), 0);
     }
@@ -213,7 +217,8 @@ TEST_F(LiveLoops, VideoReadsFourBlocksACycleAndDrawsTheSignal) {
             EXPECT_EQ(f.Word(0), 0x0055);
             EXPECT_EQ(f.Word(2), 64 * b);
             EXPECT_EQ(f.Word(3), 0);  // the video signal
-            for (int w = 4; w < kFrameWords; ++w) EXPECT_EQ(f.Word(w), 0);
+            for (int w = 4; w < kFrameWords; ++w)
+                EXPECT_EQ(f.Word(w), 0);
         }
         i += 5;
         ++cycles;
@@ -223,7 +228,8 @@ TEST_F(LiveLoops, VideoReadsFourBlocksACycleAndDrawsTheSignal) {
     const auto plots = ui_inspect::Plots(panelMain, MAIN_VIDEO_GRAPH);
     ASSERT_EQ(plots.size(), 3u);
     ASSERT_EQ(plots[0].y.size(), static_cast<size_t>(kVideoPoints));
-    for (int p = 0; p < kVideoPoints; ++p) EXPECT_EQ(plots[0].y[p], videoData[p]);
+    for (int p = 0; p < kVideoPoints; ++p)
+        EXPECT_EQ(plots[0].y[p], videoData[p]);
     EXPECT_EQ(plots[1].y[0], thresholdLine[0]);  // FIXED mode draws the threshold line
 
     // The receive callback is attached again: an echo check is answered.
@@ -239,7 +245,8 @@ TEST_F(LiveLoops, VideoSkipsTheFourthBlockWhenTheThirdFailsAndGoesOn) {
     mirx::sensor::Options options;
     options.on_frame = [&](const ReceivedFrame& f) {
         mirx::sensor::Sensor* s = self.load();
-        if (!s) return;
+        if (!s)
+            return;
         if (f.Command() == CMD_DATA64 && ++blocks == 3) {
             auto faults = s->GetFaults();
             faults.mute = CMD_DATA64;

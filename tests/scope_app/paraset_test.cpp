@@ -1,10 +1,10 @@
 // Defaults and range rules of the two parameter sets.
+#include "scope/app/paraset.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "scope/app/paraset.h"
 
 namespace {
 
@@ -14,13 +14,15 @@ const ParaField<Set>* Field(const char* key);
 template <>
 const ParaField<0>* Field<0>(const char* key) {
     for (const auto& f : kPara0Fields)
-        if (std::strcmp(f.iniKey, key) == 0) return &f;
+        if (std::strcmp(f.iniKey, key) == 0)
+            return &f;
     return nullptr;
 }
 template <>
 const ParaField<1>* Field<1>(const char* key) {
     for (const auto& f : kPara1Fields)
-        if (std::strcmp(f.iniKey, key) == 0) return &f;
+        if (std::strcmp(f.iniKey, key) == 0)
+            return &f;
     return nullptr;
 }
 
@@ -72,8 +74,10 @@ TEST(ParaSet, EveryFieldHasItsOwnWordAndKey) {
             words1[w] = true;
         }
     }
-    for (bool used : words0) EXPECT_TRUE(used);
-    for (bool used : words1) EXPECT_TRUE(used);
+    for (bool used : words0)
+        EXPECT_TRUE(used);
+    for (bool used : words1)
+        EXPECT_TRUE(used);
 }
 
 struct RuleCase {
@@ -106,39 +110,29 @@ TEST_P(RangeRules, ReplaceOutOfRangeValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RangeRules,
-    ::testing::Values(RuleCase{0, "Power", 1000, 4096, 1000}, RuleCase{0, "Power", 1001, 4096, 500},
-                      RuleCase{0, "Power-Mode", 2, 4096, 1}, RuleCase{0, "Polarity", 0, 4096, 0},
-                      RuleCase{0, "Polarity", 7, 4096, 1}, RuleCase{0, "Eval-Mode", 3, 4096, 3},
-                      RuleCase{0, "Eval-Mode", 4, 4096, 1},
-                      RuleCase{0, "Eval-Begin", 5000, 4096, 1},
-                      RuleCase{0, "Eval-Begin", 4096, 4096, 4096},
-                      RuleCase{0, "Eval-End", 5000, 4096, 4096},
-                      RuleCase{0, "Eval-End", 0, 4096, 256},
-                      RuleCase{0, "Eval-End", 5000, 4608, 4608},
-                      RuleCase{0, "Teach-Value", 65535, 4096, 65535},
-                      RuleCase{0, "Upper-Tolerance", 0, 4096, 1},
-                      RuleCase{0, "Upper-Tolerance", 5000, 4096, 4096},
-                      RuleCase{0, "Lower-Tolerance", 0, 4096, 1},
-                      RuleCase{0, "Lower-Tolerance", 60000, 4096, 60000},
-                      RuleCase{0, "Average", 257, 4096, 256}, RuleCase{0, "Average", 0, 4096, 0},
-                      RuleCase{0, "Trigger-Mode", 5, 4096, 0},
-                      RuleCase{0, "Analog-Out-Mode", 7, 4096, 7},
-                      RuleCase{0, "Analog-Out-Mode", 8, 4096, 0},
-                      RuleCase{0, "Paper-Trigg-Thd", 1001, 4096, 100},
-                      RuleCase{0, "Paper-Trigg-Mode", 2, 4096, 2},
-                      RuleCase{0, "Paper-Trigg-Mode", 3, 4096, 0},
-                      RuleCase{0, "Video-Thd-Mode", 2, 4096, 0},
-                      RuleCase{1, "Video-Thd-Fix", 5, 4096, 10},
-                      RuleCase{1, "Video-Thd-Fix", 1000, 4096, 950},
-                      RuleCase{1, "Video-Thd-Auto", 951, 4096, 950},
-                      RuleCase{1, "Video-Thd-Auto", 9, 4096, 10},
-                      RuleCase{1, "RS-232-Mode", 5, 4096, 0},
-                      RuleCase{1, "RS-232-Baudrate", 5, 4096, 1},
-                      RuleCase{1, "RS-232-Baudrate", 4, 4096, 4},
-                      RuleCase{1, "Filter-Type", 65, 4096, 2},
-                      RuleCase{1, "Filter-Type", 64, 4096, 64},
-                      RuleCase{1, "Analog-Zoom-Mode", 60000, 4096, 60000},
-                      RuleCase{1, "Linear-Correct-Mode", 2, 4096, 0},
-                      RuleCase{1, "um-Slope", 3000000000u, 4096, 3000000000u}));
+    ::testing::Values(
+        RuleCase{0, "Power", 1000, 4096, 1000}, RuleCase{0, "Power", 1001, 4096, 500},
+        RuleCase{0, "Power-Mode", 2, 4096, 1}, RuleCase{0, "Polarity", 0, 4096, 0},
+        RuleCase{0, "Polarity", 7, 4096, 1}, RuleCase{0, "Eval-Mode", 3, 4096, 3},
+        RuleCase{0, "Eval-Mode", 4, 4096, 1}, RuleCase{0, "Eval-Begin", 5000, 4096, 1},
+        RuleCase{0, "Eval-Begin", 4096, 4096, 4096}, RuleCase{0, "Eval-End", 5000, 4096, 4096},
+        RuleCase{0, "Eval-End", 0, 4096, 256}, RuleCase{0, "Eval-End", 5000, 4608, 4608},
+        RuleCase{0, "Teach-Value", 65535, 4096, 65535}, RuleCase{0, "Upper-Tolerance", 0, 4096, 1},
+        RuleCase{0, "Upper-Tolerance", 5000, 4096, 4096},
+        RuleCase{0, "Lower-Tolerance", 0, 4096, 1},
+        RuleCase{0, "Lower-Tolerance", 60000, 4096, 60000}, RuleCase{0, "Average", 257, 4096, 256},
+        RuleCase{0, "Average", 0, 4096, 0}, RuleCase{0, "Trigger-Mode", 5, 4096, 0},
+        RuleCase{0, "Analog-Out-Mode", 7, 4096, 7}, RuleCase{0, "Analog-Out-Mode", 8, 4096, 0},
+        RuleCase{0, "Paper-Trigg-Thd", 1001, 4096, 100},
+        RuleCase{0, "Paper-Trigg-Mode", 2, 4096, 2}, RuleCase{0, "Paper-Trigg-Mode", 3, 4096, 0},
+        RuleCase{0, "Video-Thd-Mode", 2, 4096, 0}, RuleCase{1, "Video-Thd-Fix", 5, 4096, 10},
+        RuleCase{1, "Video-Thd-Fix", 1000, 4096, 950},
+        RuleCase{1, "Video-Thd-Auto", 951, 4096, 950}, RuleCase{1, "Video-Thd-Auto", 9, 4096, 10},
+        RuleCase{1, "RS-232-Mode", 5, 4096, 0}, RuleCase{1, "RS-232-Baudrate", 5, 4096, 1},
+        RuleCase{1, "RS-232-Baudrate", 4, 4096, 4}, RuleCase{1, "Filter-Type", 65, 4096, 2},
+        RuleCase{1, "Filter-Type", 64, 4096, 64},
+        RuleCase{1, "Analog-Zoom-Mode", 60000, 4096, 60000},
+        RuleCase{1, "Linear-Correct-Mode", 2, 4096, 0},
+        RuleCase{1, "um-Slope", 3000000000u, 4096, 3000000000u}));
 
 }  // namespace

@@ -33,14 +33,16 @@ QJsonObject LoadUir() {
 
 QJsonObject FindPanel(const QJsonObject& uir, int resource) {
     for (const auto& p : uir["panels"].toArray()) {
-        if (p.toObject()["resource"].toInt() == resource) return p.toObject();
+        if (p.toObject()["resource"].toInt() == resource)
+            return p.toObject();
     }
     return {};
 }
 
 QJsonObject FindControl(const QJsonObject& panel, int id) {
     for (const auto& c : panel["controls"].toArray()) {
-        if (c.toObject()["id"].toInt() == id) return c.toObject();
+        if (c.toObject()["id"].toInt() == id)
+            return c.toObject();
     }
     return {};
 }
@@ -48,11 +50,11 @@ QJsonObject FindControl(const QJsonObject& panel, int id) {
 // The value type a control holds: fixed by its kind, or its dataType (int when not given).
 std::string ValueType(const QJsonObject& c) {
     const std::string kind = c["kind"].toString().toStdString();
-    if (kind == "toggle_button" || kind == "radio_button" || kind == "check_box" ||
-        kind == "led") {
+    if (kind == "toggle_button" || kind == "radio_button" || kind == "check_box" || kind == "led") {
         return "int";
     }
-    if (kind == "string" || kind == "text_box" || kind == "text_message") return "string";
+    if (kind == "string" || kind == "text_box" || kind == "text_message")
+        return "string";
     if (kind == "numeric" || kind == "ring" || kind == "slider") {
         return c.contains("dataType") ? c["dataType"].toString().toStdString() : "int";
     }
@@ -92,7 +94,8 @@ TEST(ScopeResourceFile, PanelsArePlacedAndSized) {
 
 TEST(ScopeResourceFile, EveryCallbackNameIsBound) {
     std::set<std::string> bound;
-    for (std::size_t i = 0; i < kScopeCallbackCount; ++i) bound.insert(kScopeCallbacks[i].name);
+    for (std::size_t i = 0; i < kScopeCallbackCount; ++i)
+        bound.insert(kScopeCallbacks[i].name);
     const QJsonObject uir = LoadUir();
     for (const auto& p : uir["panels"].toArray()) {
         const QJsonObject panel = p.toObject();
@@ -101,7 +104,8 @@ TEST(ScopeResourceFile, EveryCallbackNameIsBound) {
         }
         for (const auto& c : panel["controls"].toArray()) {
             const QJsonObject ctrl = c.toObject();
-            if (!ctrl.contains("callback")) continue;
+            if (!ctrl.contains("callback"))
+                continue;
             EXPECT_TRUE(bound.count(ctrl["callback"].toString().toStdString()))
                 << ctrl["callback"].toString().toStdString();
         }
@@ -128,22 +132,19 @@ TEST(ScopeResourceFile, RingsOfferTheValuesTheRangeRulesKeep) {
         int high;
     };
     const QJsonObject uir = LoadUir();
-    for (const RingRange r : {RingRange{RES_PARA1, PARA1_EVALMODE, 0, 3},
-                              RingRange{RES_PARA1, PARA1_POLARITY, 0, 1},
-                              RingRange{RES_PARA1, PARA1_TRIGMODE, 0, 4},
-                              RingRange{RES_PARA1, PARA1_ANAMODE, 0, 7},
-                              RingRange{RES_PARA1, PARA1_AVERAGE, 0, 256},
-                              RingRange{RES_PARA2, PARA2_FILTER, 0, 64},
-                              RingRange{RES_PARA2, PARA2_VTHDMODE, 0, 1},
-                              RingRange{RES_PARA2, PARA2_LINCORR, 0, 1},
-                              RingRange{RES_DIAG, DIAG_PAPERMODE, 0, 2},
-                              RingRange{RES_CONNECT, CONNECT_BAUD, 0, 4}}) {
+    for (const RingRange r :
+         {RingRange{RES_PARA1, PARA1_EVALMODE, 0, 3}, RingRange{RES_PARA1, PARA1_POLARITY, 0, 1},
+          RingRange{RES_PARA1, PARA1_TRIGMODE, 0, 4}, RingRange{RES_PARA1, PARA1_ANAMODE, 0, 7},
+          RingRange{RES_PARA1, PARA1_AVERAGE, 0, 256}, RingRange{RES_PARA2, PARA2_FILTER, 0, 64},
+          RingRange{RES_PARA2, PARA2_VTHDMODE, 0, 1}, RingRange{RES_PARA2, PARA2_LINCORR, 0, 1},
+          RingRange{RES_DIAG, DIAG_PAPERMODE, 0, 2}, RingRange{RES_CONNECT, CONNECT_BAUD, 0, 4}}) {
         std::set<int> offered;
         const QJsonObject c = FindControl(FindPanel(uir, r.resource), r.control);
-        for (const auto& item : c["items"].toArray()) offered.insert(item.toObject()["value"].toInt());
+        for (const auto& item : c["items"].toArray())
+            offered.insert(item.toObject()["value"].toInt());
         for (int v = r.low; v <= r.high; ++v) {
-            EXPECT_TRUE(offered.count(v)) << "resource " << r.resource << " ring " << r.control
-                                          << " lacks " << v;
+            EXPECT_TRUE(offered.count(v))
+                << "resource " << r.resource << " ring " << r.control << " lacks " << v;
         }
     }
     struct SliderRange {

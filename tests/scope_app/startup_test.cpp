@@ -1,16 +1,16 @@
 // Start-up of the scope program in-process: panels, start values, port, initial states.
+#include "scope/app/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
 #include <memory>
 
 #include "platform/rs232/rs232.h"
-
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/paraset.h"
-#include "scope/app/startup.h"
 #include "scope/app/scope_uir.h"
 #include "scope/app/state.h"
 #include "scope/link/com232.h"
@@ -67,7 +67,8 @@ TEST_F(StartUp, StartValues) {
         ASSERT_EQ(pixelAxis[i], 4.0 * i) << i;
     }
     EXPECT_EQ(pixelAxis[255], 1020.0);
-    for (uint16_t w : linTable) ASSERT_EQ(w, 0);
+    for (uint16_t w : linTable)
+        ASSERT_EQ(w, 0);
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Cannot open port");
 }
 
@@ -141,7 +142,7 @@ namespace {
 // The whole program in-process: closing the main panel's window ends it with 0, also while RUN
 // runs, and leaves the port closed.
 class WholeProgram : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sensor = mirx::sensor::Sensor::Start({});
         ASSERT_NE(sensor, nullptr);

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         char tmpl[] = "/tmp/mirx-scope-e2e-XXXXXX";
         path_ = mkdtemp(tmpl);
@@ -29,7 +29,7 @@ public:
     ~TempDir() { fs::remove_all(path_); }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -42,10 +42,12 @@ fs::path CopyProgram(const fs::path& dir) {
 
 pid_t Spawn(const fs::path& exe, const std::vector<std::string>& env) {
     std::vector<std::string> all = env;
-    for (char** e = environ; *e; ++e) all.emplace_back(*e);
+    for (char** e = environ; *e; ++e)
+        all.emplace_back(*e);
     all.emplace_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char*> envp;
-    for (auto& s : all) envp.push_back(s.data());
+    for (auto& s : all)
+        envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string arg0 = exe.string();
     char* argv[] = {arg0.data(), nullptr};
@@ -76,7 +78,8 @@ TEST(ScopeExecutable, EndsWithMinusOneWithoutItsResourceFile) {
 TEST(ScopeExecutable, EndsWithMinusOneWithAMalformedResourceFile) {
     TempDir dir;
     const fs::path exe = CopyProgram(dir.path());
-    std::ofstream(dir.path() / "MIRX-Scope-V324.uir") << "{ \"format\": \"mirx-uir\", \"panels\": [";
+    std::ofstream(dir.path() / "MIRX-Scope-V324.uir")
+        << "{ \"format\": \"mirx-uir\", \"panels\": [";
     const pid_t pid = Spawn(exe, {"MIRX_COM1=/nonexistent/port"});
     EXPECT_EQ(WaitExit(pid, 20.0), -1);
 }

@@ -1,24 +1,27 @@
 // Frames as the sensor and the program see them: request layout and the decoding of answers.
+#include "scope/link/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 
 #include "scope/app/paraset.h"
-#include "scope/link/frame.h"
 #include "scope/link/payload.h"
 
 namespace {
 
 // An answer frame whose word i is base + i, with the given type in word 1.
 void PutAnswer(uint16_t type, uint16_t base = 0x1000) {
-    for (int i = 0; i < kFrameWords; ++i) PutFrameWord(rxBuf, i, static_cast<uint16_t>(base + i));
+    for (int i = 0; i < kFrameWords; ++i)
+        PutFrameWord(rxBuf, i, static_cast<uint16_t>(base + i));
     PutFrameWord(rxBuf, 0, kSyncFromSensor);
     PutFrameWord(rxBuf, 1, type);
 }
 
 void FillPP(uint16_t value) {
-    for (auto& w : PP) w = value;
+    for (auto& w : PP)
+        w = value;
 }
 
 struct AnswerCase {
@@ -46,14 +49,14 @@ TEST_P(AnswerKinds, DecodeIntoPayloadWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     ByType, AnswerKinds,
-    ::testing::Values(AnswerCase{8, ANSWER_MEASUREMENT, 2, 16},   // measurement answer
-                      AnswerCase{18, ANSWER_SHORT, 2, 16},         //
-                      AnswerCase{19, ANSWER_SHORT, 2, 16},         //
-                      AnswerCase{20, ANSWER_DATA, 3, 15},          // above 19: data answer
-                      AnswerCase{2, ANSWER_DATA, 3, 15},           // GET from RAM
-                      AnswerCase{4, ANSWER_DATA, 3, 15},           // GET from EEPROM
-                      AnswerCase{10, ANSWER_DATA, 3, 15},          // hardware information
-                      AnswerCase{0x7FFF, ANSWER_DATA, 3, 15},      // largest positive type
+    ::testing::Values(AnswerCase{8, ANSWER_MEASUREMENT, 2, 16},  // measurement answer
+                      AnswerCase{18, ANSWER_SHORT, 2, 16},       //
+                      AnswerCase{19, ANSWER_SHORT, 2, 16},       //
+                      AnswerCase{20, ANSWER_DATA, 3, 15},        // above 19: data answer
+                      AnswerCase{2, ANSWER_DATA, 3, 15},         // GET from RAM
+                      AnswerCase{4, ANSWER_DATA, 3, 15},         // GET from EEPROM
+                      AnswerCase{10, ANSWER_DATA, 3, 15},        // hardware information
+                      AnswerCase{0x7FFF, ANSWER_DATA, 3, 15},    // largest positive type
                       AnswerCase{0x0000, ANSWER_MEASUREMENT, 0, 0},
                       AnswerCase{0x8000, ANSWER_MEASUREMENT, 0, 0},
                       AnswerCase{0xFFFF, ANSWER_MEASUREMENT, 0, 0}));
@@ -68,17 +71,21 @@ TEST(ShortAnswer, TakesEightWordsOnlyForType18) {
     FillPP(0xEEEE);
     PutAnswer(19);
     EXPECT_EQ(GetRxBuf18(), 0);
-    for (auto w : PP) EXPECT_EQ(w, 0xEEEE);
+    for (auto w : PP)
+        EXPECT_EQ(w, 0xEEEE);
 
     PutAnswer(18);
     EXPECT_EQ(GetRxBuf18(), 1);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(PP[i], FrameWord(rxBuf, i + 2));
-    for (int i = 8; i < kPPWords; ++i) EXPECT_EQ(PP[i], 0xEEEE);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(PP[i], FrameWord(rxBuf, i + 2));
+    for (int i = 8; i < kPPWords; ++i)
+        EXPECT_EQ(PP[i], 0xEEEE);
 }
 
 TEST(Request, BaudChangeFrameBytes) {
     std::array<uint16_t, kPayloadWords> payload{};
-    for (int i = 0; i < kPayloadWords; ++i) payload[i] = static_cast<uint16_t>(0x0101 * (i + 1));
+    for (int i = 0; i < kPayloadWords; ++i)
+        payload[i] = static_cast<uint16_t>(0x0101 * (i + 1));
     std::memset(txBuf, 0x77, sizeof txBuf);
     frameSync = 0x1234;  // the builder's sync is a constant, not frameSync
     FillTxBuf(CMD_BAUD_CHANGE, 4, payload.data());
@@ -91,7 +98,8 @@ TEST(Request, BaudChangeFrameBytes) {
         EXPECT_EQ(txBuf[7 + 2 * i], i + 1);
     }
     // The builder writes exactly the 36 frame bytes.
-    for (int i = kFrameBytes; i < kLinkBufferBytes; ++i) ASSERT_EQ(txBuf[i], 0x77) << i;
+    for (int i = kFrameBytes; i < kLinkBufferBytes; ++i)
+        ASSERT_EQ(txBuf[i], 0x77) << i;
 }
 
 TEST(Request, WordsAreBigEndian) {

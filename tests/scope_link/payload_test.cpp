@@ -1,16 +1,18 @@
 // Packing the parameter sets into the payload words and unpacking answers out of them.
+#include "scope/link/payload.h"
+
 #include <gtest/gtest.h>
 
 #include "scope/app/paraset.h"
-#include "scope/link/payload.h"
 
 namespace {
 
 class Payload : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetParaDefaults();
-        for (auto& w : PP) w = 0xEEEE;
+        for (auto& w : PP)
+            w = 0xEEEE;
     }
 };
 
@@ -52,7 +54,8 @@ TEST_F(Payload, AnySetOtherThanZeroIsSetOne) {
 
 TEST_F(Payload, UnpackingOneSetLeavesTheOtherAlone) {
     const ParaSet<1> before = para1;
-    for (int i = 0; i < kPPWords; ++i) PP[i] = static_cast<uint16_t>(100 + i);
+    for (int i = 0; i < kPPWords; ++i)
+        PP[i] = static_cast<uint16_t>(100 + i);
     CopyPPtoVars(0);
     EXPECT_EQ(para0.power, 100);
     EXPECT_EQ(para0.videoThdMode, 114);
@@ -75,7 +78,8 @@ TEST_F(Payload, RoundTripOfSetOne) {
 }
 
 TEST_F(Payload, MeasurementAnswer) {
-    for (int i = 0; i < kPPWords; ++i) PP[i] = static_cast<uint16_t>(10 + i);
+    for (int i = 0; i < kPPWords; ++i)
+        PP[i] = static_cast<uint16_t>(10 + i);
     PP[3] = 0x86A0;
     PP[4] = 0x0001;
     PP[5] = 2048;
@@ -98,7 +102,8 @@ TEST_F(Payload, MeasurementAnswer) {
 }
 
 TEST_F(Payload, ShortMeasurementAnswer) {
-    for (int i = 0; i < kPPWords; ++i) PP[i] = static_cast<uint16_t>(30 + i);
+    for (int i = 0; i < kPPWords; ++i)
+        PP[i] = static_cast<uint16_t>(30 + i);
     CopyPPtoRAW18();
     EXPECT_EQ(evalValue, 30);
     EXPECT_EQ(edgePos1, 31);

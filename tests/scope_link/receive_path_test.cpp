@@ -29,7 +29,7 @@ using scope_test::WaitUntil;
 
 // The pseudo-terminal's master side, written by the test as if it were the sensor.
 class RawPeer {
-public:
+  public:
     RawPeer() {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         EXPECT_GE(master_, 0);
@@ -57,20 +57,21 @@ public:
         return cfgetospeed(&t);
     }
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;
 };
 
 void AnswerFrame(unsigned char* f, uint16_t type, uint16_t base) {
-    for (int i = 0; i < kFrameWords; ++i) PutFrameWord(f, i, static_cast<uint16_t>(base + i));
+    for (int i = 0; i < kFrameWords; ++i)
+        PutFrameWord(f, i, static_cast<uint16_t>(base + i));
     PutFrameWord(f, 0, kSyncFromSensor);
     PutFrameWord(f, 1, type);
 }
 
 class ReceivePath : public scope_test::ScopeFixture {
-protected:
+  protected:
     // The program's line, moved from the sensor to COM 8 on a raw peer.
     void MoveLinkTo(RawPeer& peer) {
         StartWith({});
@@ -129,11 +130,10 @@ TEST(ComErrorTexts, EveryCode) {
     };
     for (const Case c :
          {Case{-1, "Unknown system error"}, Case{-2, "Invalid port number"},
-          Case{-3, "Port is not open"}, Case{-4, "Unknown I/0 error"},
-          Case{-5, "RS-232 error!"}, Case{-6, "No serial port found"},
-          Case{-7, "Cannot open port"}, Case{-8, "RS-232 error!"}, Case{-12, "RS-232 error!"},
-          Case{-13, "Invalid parameter"}, Case{-14, "RS-232 error!"}, Case{-99, "Timeout"},
-          Case{-100, "RS-232 error!"}}) {
+          Case{-3, "Port is not open"}, Case{-4, "Unknown I/0 error"}, Case{-5, "RS-232 error!"},
+          Case{-6, "No serial port found"}, Case{-7, "Cannot open port"}, Case{-8, "RS-232 error!"},
+          Case{-12, "RS-232 error!"}, Case{-13, "Invalid parameter"}, Case{-14, "RS-232 error!"},
+          Case{-99, "Timeout"}, Case{-100, "RS-232 error!"}}) {
         EXPECT_STREQ(ComErrorTexts(c.code), c.text) << c.code;
     }
 }
@@ -144,7 +144,8 @@ TEST(BaudIndexTable, Rates) {
     EXPECT_EQ(BaudIndexTable(2), 38400);
     EXPECT_EQ(BaudIndexTable(3), 57600);
     EXPECT_EQ(BaudIndexTable(4), 115200);
-    for (int other : {5, -1, 100, -32768}) EXPECT_EQ(BaudIndexTable(other), 19200) << other;
+    for (int other : {5, -1, 100, -32768})
+        EXPECT_EQ(BaudIndexTable(other), 19200) << other;
 }
 
 TEST_F(ReceivePath, TwoFramesAtOnceGiveOneDecodeAndTheRestIsDropped) {
@@ -156,12 +157,14 @@ TEST_F(ReceivePath, TwoFramesAtOnceGiveOneDecodeAndTheRestIsDropped) {
     AnswerFrame(two + kFrameBytes, 4, 0x200);
     rxResult = 0;
     rxReady = 0;
-    for (auto& w : PP) w = 0;
+    for (auto& w : PP)
+        w = 0;
     peer.Write(two, sizeof two);
 
     ASSERT_TRUE(WaitUntil([] { return rxReady == 1; }, 2.0));
     EXPECT_EQ(rxResult, ANSWER_DATA);
-    for (int i = 0; i < kPayloadWords; ++i) EXPECT_EQ(PP[i], 0x100 + 3 + i) << i;
+    for (int i = 0; i < kPayloadWords; ++i)
+        EXPECT_EQ(PP[i], 0x100 + 3 + i) << i;
     // The second frame was flushed, not decoded later.
     rxReady = 0;
     rxResult = 0;

@@ -15,7 +15,8 @@ namespace scope_test {
 bool WaitUntil(const std::function<bool()>& pred, double timeout) {
     const double t0 = Timer();
     while (!pred()) {
-        if (Timer() - t0 > timeout) return pred();
+        if (Timer() - t0 > timeout)
+            return pred();
         ProcessSystemEvents();
     }
     return true;
@@ -23,7 +24,8 @@ bool WaitUntil(const std::function<bool()>& pred, double timeout) {
 
 void RunEventsFor(double seconds) {
     const double t0 = Timer();
-    while (Timer() - t0 < seconds) ProcessSystemEvents();
+    while (Timer() - t0 < seconds)
+        ProcessSystemEvents();
 }
 
 static QWidget* Widget(int panel, int control) {
@@ -33,15 +35,18 @@ static QWidget* Widget(int panel, int control) {
 }
 
 void LeftClick(int panel, int control) {
-    if (QWidget* w = Widget(panel, control)) QTest::mouseClick(w, Qt::LeftButton);
+    if (QWidget* w = Widget(panel, control))
+        QTest::mouseClick(w, Qt::LeftButton);
 }
 
 void RightClick(int panel, int control) {
-    if (QWidget* w = Widget(panel, control)) QTest::mouseClick(w, Qt::RightButton);
+    if (QWidget* w = Widget(panel, control))
+        QTest::mouseClick(w, Qt::RightButton);
 }
 
 void KeyPress(int panel, int control, int qtKey) {
-    if (QWidget* w = Widget(panel, control)) QTest::keyClick(w, static_cast<Qt::Key>(qtKey));
+    if (QWidget* w = Widget(panel, control))
+        QTest::keyClick(w, static_cast<Qt::Key>(qtKey));
 }
 
 void After(double delay, std::function<void()> f) {
@@ -94,8 +99,10 @@ void ScopeFixture::StartWithoutSensor() {
 void ScopeFixture::SetUp() {}
 
 void ScopeFixture::TearDown() {
-    if (started) EndScope();
-    if (sensor) sensor->Stop();
+    if (started)
+        EndScope();
+    if (sensor)
+        sensor->Stop();
 }
 
 }  // namespace scope_test

@@ -30,7 +30,7 @@ double CtrlDouble(int panel, int control);
 int Attr(int panel, int control, int attribute);
 
 class ScopeFixture : public ::testing::Test {
-protected:
+  protected:
     // Starts the sensor with the given options and the program up to its event loop.
     void StartWith(mirx::sensor::Options options);
     // Starts the program with COM 1 mapped to a node that does not exist: panels, no line.
