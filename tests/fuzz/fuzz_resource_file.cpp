@@ -1,0 +1,53 @@
+// Any file handed to LoadPanel: it loads a panel or refuses with a negative code, never more.
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/ui/ui.h"
+
+namespace {
+
+int Callback(int, int, int, void*, int, int) {
+    return 0;
+}
+int PanelCallback(int, int, void*, int, int) {
+    return 0;
+}
+
+std::string path;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(*argc, *argv);
+    InitRuntime(*argc, *argv);
+    RegisterCtrlCallback("CB", Callback);
+    RegisterPanelCallback("PCB", PanelCallback);
+    path = "/tmp/mirx-fuzz-uir-" + std::to_string(getpid()) + ".uir";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    for (int resource = 1; resource <= 3; ++resource) {
+        const int panel = LoadPanel(0, path.c_str(), resource);
+        if (panel == 0)
+            __builtin_trap();  // a handle is above 0, a refusal below
+        if (panel > 0) {
+            const int child = LoadPanel(panel, path.c_str(), resource + 1);
+            if (child == 0)
+                __builtin_trap();
+            DiscardPanel(panel);
+        }
+    }
+    return 0;
+}
