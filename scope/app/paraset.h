@@ -76,7 +76,11 @@ extern const ParaField<1> kPara1Fields[13];
 // Field value as 32 bits, and setting it (a 16-bit field takes the low half).
 template <int Set>
 uint32_t FieldValue(const ParaSet<Set>& set, const ParaField<Set>& field) {
-    return field.member16 ? set.*field.member16 : set.*field.member32;
+    if constexpr (Set == 0) {
+        return set.*field.member16;  // set 0 has 16-bit fields only
+    } else {
+        return field.member16 ? set.*field.member16 : set.*field.member32;
+    }
 }
 template <int Set>
 void SetFieldValue(ParaSet<Set>& set, const ParaField<Set>& field, uint32_t value) {
