@@ -11,6 +11,7 @@
 #include "scope/app/paraset.h"
 #include "scope/app/scope_uir.h"
 #include "scope/app/state.h"
+#include "scope/app/threshold.h"
 #include "scope/link/com232.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
@@ -158,6 +159,9 @@ void InitPanelAttributes() {
         SetCtrlAttribute(panelPara2, PARA2_SAVE_VTHD, ATTR_DIMMED, 1);
     } else {
         SetCtrlAttribute(panelPara2, PARA2_SAVE_VTHD, ATTR_DIMMED, 0);
+        GetEEThreshold();
+        std::memcpy(thresholdCurve, eeThreshold, sizeof thresholdCurve);
+        SetCtrlVal(panelMain, MAIN_STATUS, firmwareInfo);
     }
 
     const int paperMode = ReadU16(panelDiag, DIAG_PAPERMODE);
