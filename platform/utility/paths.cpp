@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/utility/utility.h"
 
@@ -21,10 +22,27 @@ bool CopyPiece(char* out, size_t size, const char* text, size_t length) {
 
 }  // namespace
 
+namespace {
+// Set by tests that run a program in-process with its files in a directory of their own.
+std::string projectDirOverride;
+}  // namespace
+
+void SetProjectDirForTesting(const char* directory) {
+    projectDirOverride = directory ? directory : "";
+}
+
 int GetProjectDir(char directory[MAX_DIRNAME_LEN]) {
     if (directory == nullptr)
         return -1;
     directory[0] = '\0';
+    if (!projectDirOverride.empty()) {
+        if (!CopyPiece(directory, MAX_DIRNAME_LEN, projectDirOverride.c_str(),
+                       projectDirOverride.size())) {
+            directory[0] = '\0';
+            return -1;
+        }
+        return 0;
+    }
     char exe[MAX_PATHNAME_LEN];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
     // A result that fills the buffer may have been cut short by readlink.

@@ -19,6 +19,10 @@ void Delay(double seconds);
 // Returns 0, or a negative value when the buffer is too small or the directory is unknown.
 int GetProjectDir(char directory[MAX_DIRNAME_LEN]);
 
+// Makes GetProjectDir answer this directory instead (null or "" goes back to the executable's).
+// For tests that run a program in-process with its files in a directory of their own.
+void SetProjectDirForTesting(const char* directory);
+
 // directory + separator + file name. Returns 0, or -1 when the result would not fit.
 int MakePathname(const char* directory, const char* fileName, char pathName[MAX_PATHNAME_LEN]);
 

@@ -8,6 +8,7 @@
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/help.h"
+#include "scope/app/para_files.h"
 #include "scope/app/paraset.h"
 #include "scope/app/scope_uir.h"
 #include "scope/app/state.h"
@@ -101,6 +102,7 @@ void InitDefaultValues() {
 
     GetProjectDir(projectDir);
     MakePathname(projectDir, "MIRX-Scope.ini", iniPath);
+    ReadAppVarFromIniFile(iniPath);
 
     ResetMeasurementGraph();
 
@@ -194,6 +196,7 @@ int CC_PANEL(int panel, int event, void* /*callbackData*/, int /*eventData1*/, i
             SetPanelPos(panel, VAL_AUTO_CENTER, VAL_AUTO_CENTER);
             break;
         case EVENT_CLOSE:
+            WriteAppVarToIniFile(iniPath);
             transferState = 1;
             Delay(kCloseDelay);
             CloseCom(comPort);

@@ -149,6 +149,7 @@ class WholeProgram : public ::testing::Test {
         setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
     }
     void TearDown() override { sensor->Stop(); }
+    scope_test::ProgramDir dir;
     int Run() {
         char arg0[] = "MIRX-ScopeV324";
         char* argv[] = {arg0, nullptr};

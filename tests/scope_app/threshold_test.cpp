@@ -133,7 +133,6 @@ TEST_F(Threshold, SliderPressInAutoModeReadsTheVideoAndEndsRun) {
     // spoils that block and the chain ends there. The chain starts at block 0 either way.
     ASSERT_FALSE(blocks.empty());
     EXPECT_EQ(blocks[0], 0);
-    EXPECT_EQ(CheckComLine(comPort), 1);  // callback attached again
 }
 
 TEST_F(Threshold, SliderPressInAutoModeReadsAllFourBlocks) {
@@ -150,6 +149,7 @@ TEST_F(Threshold, SliderPressInAutoModeReadsAllFourBlocks) {
     }
     EXPECT_EQ(offsets, (std::vector<uint16_t>{0, 64, 128, 192}));
     EXPECT_EQ(data64Type, 0);
+    EXPECT_EQ(CheckComLine(comPort), 1);  // the receive callback is back on the port
 }
 
 TEST_F(Threshold, ModeSwitchLoadsTheSliderAndDrawsTheCurveOfTheMode) {

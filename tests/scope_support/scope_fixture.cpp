@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
@@ -75,6 +76,23 @@ int Attr(int panel, int control, int attribute) {
     int v = -12345;
     GetCtrlAttribute(panel, control, attribute, &v);
     return v;
+}
+
+ProgramDir::ProgramDir() {
+    char exeDir[MAX_PATHNAME_LEN];
+    SetProjectDirForTesting(nullptr);
+    GetProjectDir(exeDir);
+    char tmpl[] = "/tmp/mirx-scope-test-XXXXXX";
+    path_ = mkdtemp(tmpl);
+    std::filesystem::copy_file(std::filesystem::path(exeDir) / "MIRX-Scope-V324.uir",
+                               std::filesystem::path(path_) / "MIRX-Scope-V324.uir");
+    SetProjectDirForTesting(path_.c_str());
+}
+
+ProgramDir::~ProgramDir() {
+    SetProjectDirForTesting(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
 }
 
 void ScopeFixture::StartWith(mirx::sensor::Options options) {

@@ -29,6 +29,20 @@ int CtrlInt(int panel, int control);
 double CtrlDouble(int panel, int control);
 int Attr(int panel, int control, int attribute);
 
+// A program directory of its own for one test: a fresh temporary directory holding a copy of the
+// resource file, which GetProjectDir answers while the object lives. Settings files the program
+// writes land there, not beside the test binary.
+class ProgramDir {
+public:
+    ProgramDir();
+    ~ProgramDir();
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
 class ScopeFixture : public ::testing::Test {
   protected:
     // Starts the sensor with the given options and the program up to its event loop.
@@ -38,6 +52,7 @@ class ScopeFixture : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
+    std::unique_ptr<ProgramDir> programDir = std::make_unique<ProgramDir>();
     std::unique_ptr<mirx::sensor::Sensor> sensor;
     bool started = false;
 };

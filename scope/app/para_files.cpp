@@ -1,0 +1,141 @@
+#include "scope/app/para_files.h"
+
+#include <cstddef>
+
+#include "platform/inifile/inifile.h"
+#include "platform/ui/ui.h"
+#include "platform/utility/utility.h"
+#include "scope/app/panel_values.h"
+#include "scope/app/paraset.h"
+#include "scope/app/scope_uir.h"
+#include "scope/app/state.h"
+#include "scope/link/com232.h"
+#include "scope/link/hwinfo.h"
+
+namespace {
+
+constexpr const char* kConnection = "CONNECTION";
+constexpr const char* kApplication = "APPLICATION";
+constexpr const char* kHardwareInfo = "HARDWAREINFO";
+constexpr const char* kComPortTag = "COM Port";
+constexpr const char* kBaudTag = "BAUDRATE";
+constexpr const char* kPanelMaxTag = "Panel max";
+constexpr const char* kPosXTag = "Panel pos. x";
+constexpr const char* kPosYTag = "Panel pos. y";
+constexpr const char* kWidthTag = "Panel width ";
+constexpr const char* kHeightTag = "Panel height";
+constexpr const char* kHwTypeTag = "Hardware-Type";
+constexpr const char* kPara0Section = "PARA0";
+constexpr const char* kPara1Section = "PARA1";
+
+// Leaves the file's other attributes as they are.
+constexpr int kKeepAttribute = -1;
+
+int PanelInt(int attribute) {
+    int v = 0;
+    GetPanelAttribute(panelMain, attribute, &v);
+    return v;
+}
+
+template <int Set, std::size_t N>
+void PutSet(IniText ini, const char* section, const ParaSet<Set>& set,
+            const ParaField<Set> (&fields)[N]) {
+    for (const auto& f : fields) {
+        // 32-bit fields go out as the signed decimal of their bit pattern.
+        Ini_PutInt(ini, section, f.iniKey, static_cast<long>(static_cast<int32_t>(FieldValue(set, f))));
+    }
+}
+
+template <int Set, std::size_t N>
+void TakeSet(IniText ini, const char* section, ParaSet<Set>& set,
+             const ParaField<Set> (&fields)[N]) {
+    for (const auto& f : fields) {
+        int value = 0;
+        if (Ini_GetInt(ini, section, f.iniKey, &value) > 0) {
+            SetFieldValue(set, f, static_cast<uint32_t>(value));
+        }
+    }
+}
+
+}  // namespace
+
+void WriteAppVarToIniFile(const char* path) {
+    IniText ini = Ini_New(0);
+    if (!ini) return;
+    uint16_t port = 0;
+    uint16_t baud = 0;
+    GetCtrlVal(panelConnect, CONNECT_COMPORT, &port);
+    GetCtrlVal(panelConnect, CONNECT_BAUD, &baud);
+    Ini_PutInt(ini, kConnection, kComPortTag, port);
+    Ini_PutInt(ini, kConnection, kBaudTag, baud);
+
+    Ini_PutInt(ini, kApplication, kPanelMaxTag, PanelInt(ATTR_WINDOW_ZOOM) == VAL_MAXIMIZE ? 1 : 0);
+    Ini_PutInt(ini, kApplication, kPosXTag, PanelInt(ATTR_LEFT));
+    Ini_PutInt(ini, kApplication, kPosYTag, PanelInt(ATTR_TOP));
+    Ini_PutInt(ini, kApplication, kWidthTag, PanelInt(ATTR_WIDTH));
+    Ini_PutInt(ini, kApplication, kHeightTag, PanelInt(ATTR_HEIGHT));
+
+    const bool known = iniHwType >= 1 && iniHwType <= 3;
+    Ini_PutInt(ini, kHardwareInfo, kHwTypeTag, known ? iniHwType : 0);
+
+    Ini_WriteToFile(ini, path);
+    SetFileAttrs(path, kKeepAttribute, kKeepAttribute, 1, kKeepAttribute);
+    Ini_Dispose(ini);
+}
+
+void ReadAppVarFromIniFile(const char* path) {
+    IniText ini = Ini_New(0);
+    if (!ini || Ini_ReadFromFile(ini, path) < 0) {
+        SetCtrlVal(panelConnect, CONNECT_COMPORT, 1);
+        Ini_Dispose(ini);
+        return;
+    }
+    int v = 0;
+    if (Ini_GetInt(ini, kConnection, kComPortTag, &v) > 0 && v >= 1 && v <= 255) {
+        SetCtrlVal(panelConnect, CONNECT_COMPORT, v);
+        comPort = static_cast<uint16_t>(v);
+    }
+    if (Ini_GetInt(ini, kConnection, kBaudTag, &v) > 0 && v >= 0 && v <= 4) {
+        SetCtrlVal(panelConnect, CONNECT_BAUD, v);
+        baudIndex = static_cast<uint16_t>(v);
+    }
+    int panelMax = 0;
+    if (Ini_GetInt(ini, kApplication, kPanelMaxTag, &panelMax) > 0) {
+        if (panelMax == 1) {
+            SetPanelAttribute(panelMain, ATTR_WINDOW_ZOOM, VAL_MAXIMIZE);
+        } else {
+            int x = 0, y = 0, w = 0, h = 0;
+            if (Ini_GetInt(ini, kApplication, kPosXTag, &x) > 0 &&
+                Ini_GetInt(ini, kApplication, kPosYTag, &y) > 0) {
+                SetPanelPos(panelMain, y, x);
+            }
+            if (Ini_GetInt(ini, kApplication, kWidthTag, &w) > 0 &&
+                Ini_GetInt(ini, kApplication, kHeightTag, &h) > 0) {
+                SetPanelSize(panelMain, h, w);
+            }
+        }
+    }
+    Ini_Dispose(ini);
+    SetPanelValues();
+}
+
+void SendParaToFileI(const char* path) {
+    IniText ini = Ini_New(0);
+    if (!ini) return;
+    PutSet(ini, kPara0Section, para0, kPara0Fields);
+    PutSet(ini, kPara1Section, para1, kPara1Fields);
+    Ini_WriteToFile(ini, path);
+    Ini_Dispose(ini);
+}
+
+void ReadParaFromFileI(const char* path) {
+    IniText ini = Ini_New(0);
+    if (!ini) return;
+    Ini_ReadFromFile(ini, path);
+    // Only a connected sensor tells which sets fit it.
+    if (iniHwType == 1 || iniHwType == 3) {
+        TakeSet(ini, kPara0Section, para0, kPara0Fields);
+        TakeSet(ini, kPara1Section, para1, kPara1Fields);
+    }
+    Ini_Dispose(ini);
+}
