@@ -89,7 +89,8 @@ std::string DirectoryOf(const std::string& path) {
 // opened by mistake; 0666 so that the umask decides as for any new file.
 int CreateTempFile(const std::string& directory, std::string& tempPath) {
     static unsigned counter = 0;
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char kChars[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u ^
                     static_cast<unsigned>(std::time(nullptr)) ^ (++counter * 40503u);
     for (int attempt = 0; attempt < kTempNameTries; ++attempt) {

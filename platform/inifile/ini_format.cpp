@@ -24,11 +24,21 @@ void AppendQuoted(std::string& out, std::string_view value) {
     for (const char ch : value) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     out += "\\x";
@@ -64,24 +74,22 @@ bool AppendItem(std::string& out, const Item& item) {
         out += kPieceWord;
         out += number;
         out += kAssign;
-        AppendQuoted(out, std::string_view(item.value).substr(n * INI_MAX_LINE_VALUE,
-                                                               INI_MAX_LINE_VALUE));
+        AppendQuoted(
+            out, std::string_view(item.value).substr(n * INI_MAX_LINE_VALUE, INI_MAX_LINE_VALUE));
         out += kLineEnd;
     }
     return true;
 }
 
 template <typename T>
-std::vector<const T*> InOrder(const std::vector<T>& all, bool sorted,
-                              std::string T::* name) {
+std::vector<const T*> InOrder(const std::vector<T>& all, bool sorted, std::string T::*name) {
     std::vector<const T*> order;
     order.reserve(all.size());
     for (const T& one : all)
         order.push_back(&one);
     if (sorted) {
-        std::stable_sort(order.begin(), order.end(), [name](const T* a, const T* b) {
-            return Key(a->*name) < Key(b->*name);
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [name](const T* a, const T* b) { return Key(a->*name) < Key(b->*name); });
     }
     return order;
 }
@@ -115,9 +123,15 @@ std::string Unquote(std::string_view v) {
         const char e = v[i + 1];
         i += 2;
         switch (e) {
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
             case 'x': {
                 const int high = i < v.size() ? HexDigit(v[i]) : -1;
                 const int low = i + 1 < v.size() ? HexDigit(v[i + 1]) : -1;
@@ -129,7 +143,8 @@ std::string Unquote(std::string_view v) {
                 }
                 break;
             }
-            default: out += e;  // \" and \\ included: the character itself
+            default:
+                out += e;  // \" and \\ included: the character itself
         }
     }
     return out;
@@ -204,9 +219,8 @@ void Parse(std::string_view text, IniTextObject& ini) {
             continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
-            const std::string_view name = line.substr(1, close == std::string_view::npos
-                                                             ? std::string_view::npos
-                                                             : close - 1);
+            const std::string_view name = line.substr(
+                1, close == std::string_view::npos ? std::string_view::npos : close - 1);
             ini.SectionNamed(Trim(name));
             section = ini.index.at(Key(name));
             joinNext = 0;

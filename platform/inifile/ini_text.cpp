@@ -1,12 +1,12 @@
 // The in-memory object: sections and items in the order first put, lookup regardless of case.
+#include "platform/inifile/ini_text.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
-
-#include "platform/inifile/ini_text.h"
 
 namespace inifile {
 

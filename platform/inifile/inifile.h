@@ -35,18 +35,18 @@ using IniText = struct IniTextObject*;
 
 // Negative results. A function with a 1/0 result gives these only for a null handle or names
 // that cannot be written, for a file it cannot read or write, or when memory runs out.
-inline constexpr int INI_ERR_BAD_ARGUMENT = -1;      // null handle, null or unwritable name
+inline constexpr int INI_ERR_BAD_ARGUMENT = -1;  // null handle, null or unwritable name
 inline constexpr int INI_ERR_OUT_OF_MEMORY = -2;
-inline constexpr int INI_ERR_CANNOT_OPEN = -3;       // file missing or not readable
+inline constexpr int INI_ERR_CANNOT_OPEN = -3;  // file missing or not readable
 inline constexpr int INI_ERR_READ_FAILED = -4;
-inline constexpr int INI_ERR_FILE_TOO_LARGE = -5;    // more than INI_MAX_FILE_BYTES
-inline constexpr int INI_ERR_NOT_A_FILE = -6;        // a directory, FIFO, device, ...
+inline constexpr int INI_ERR_FILE_TOO_LARGE = -5;  // more than INI_MAX_FILE_BYTES
+inline constexpr int INI_ERR_NOT_A_FILE = -6;      // a directory, FIFO, device, ...
 inline constexpr int INI_ERR_NOT_AN_INTEGER = -7;
 inline constexpr int INI_ERR_WRITE_PROTECTED = -8;
-inline constexpr int INI_ERR_CANNOT_CREATE = -9;     // no temporary file in the target's directory
-inline constexpr int INI_ERR_WRITE_FAILED = -10;     // writing or syncing the temporary file
+inline constexpr int INI_ERR_CANNOT_CREATE = -9;  // no temporary file in the target's directory
+inline constexpr int INI_ERR_WRITE_FAILED = -10;  // writing or syncing the temporary file
 inline constexpr int INI_ERR_RENAME_FAILED = -11;
-inline constexpr int INI_ERR_VALUE_TOO_LONG = -12;   // more pieces than four digits can number
+inline constexpr int INI_ERR_VALUE_TOO_LONG = -12;  // more pieces than four digits can number
 
 // Files above this size are refused by Ini_ReadFromFile.
 inline constexpr std::size_t INI_MAX_FILE_BYTES = 8u * 1024u * 1024u;
