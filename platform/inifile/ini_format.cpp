@@ -244,7 +244,10 @@ void Parse(std::string_view text, IniTextObject& ini) {
             joinNext = 2;
         } else if (piece && joinNext != 0 && piece->number == joinNext &&
                    Key(piece->base) == joinKey) {
-            into.items[into.index.at(joinKey)].value += value;
+            // One quoted piece makes the whole a string: its text may hold any character.
+            Item& joined = into.items[into.index.at(joinKey)];
+            joined.value += value;
+            joined.quoted = joined.quoted || quoted;
             ++joinNext;
         } else {
             Put(into, tag, std::move(value), quoted);

@@ -237,6 +237,14 @@ TEST_F(Reading, ContinuationItemsAreJoinedOnlyWhenNumberedInARow) {
     EXPECT_EQ(StringOf(ini.get(), "T", "X Line0004"), "other section");
 }
 
+TEST_F(Reading, AQuotedPieceMakesTheJoinedValueAStringThatWritesBackSafely) {
+    IniPtr ini = ReadText("[S]\r\nX Line0001 = abc\r\nX Line0002 = \"\\n;\"\r\n");
+    EXPECT_EQ(StringOf(ini.get(), "S", "X"), "abc\n;");
+    const std::string written = WriteText(ini.get());
+    EXPECT_EQ(written, "[S]\r\nX = \"abc\\n;\"\r\n\r\n");
+    EXPECT_EQ(StringOf(ReadText(written).get(), "S", "X"), "abc\n;");
+}
+
 TEST_F(Reading, AContinuationOfAnExistingTagReplacesItsValue) {
     IniPtr ini =
         ReadText("[S]\r\nC = \"old\"\r\nD = 1\r\nC Line0001 = \"new\"\r\nC Line0002 = \"er\"\r\n");
