@@ -14,7 +14,8 @@
 // character (below 0x20, and 0x7F) becomes \x and two lower-case hex digits; other bytes are
 // written as they are. A string of more than 80 characters is written as the items
 // "<tag> Line0001", "<tag> Line0002", ... each holding the next 80 characters of the string in its
-// own quotes. Integers are never split: their text is at most 20 characters.
+// own quotes. Integers are never split (their text is at most 20 characters), nor are unquoted
+// values read from a file.
 //
 // Reading: leading blanks are skipped; a line beginning with ";" is a comment; a line beginning
 // with "[" opens the section named up to the "]" (to the end of the line when the "]" is
@@ -25,8 +26,8 @@
 // one the rest of the value is taken). An unknown escape, or \x without two hex digits, keeps
 // the text written after the backslash (\q reads as q); a backslash that ends the value is
 // dropped. Items "<tag> LineNNNN" numbered 0001, 0002, ... in a row in one section are joined back
-// into the one item <tag>. A tag or section that appears twice is treated as put twice. Any bytes
-// are accepted, NUL bytes included.
+// into the one item <tag>, a string when any piece was quoted. A tag or section that appears twice
+// is treated as put twice. Any bytes are accepted, NUL bytes included.
 #pragma once
 
 #include <cstddef>
