@@ -27,15 +27,19 @@ constexpr const char* kParaFileName = "MIRX-PARA.ini";
 constexpr const char* kParaFileFilter = "*.ini";
 constexpr double kBetweenSets = 0.1;
 
-void Status(const char* text) { SetCtrlVal(panelMain, MAIN_STATUS, text); }
+void Status(const char* text) {
+    SetCtrlVal(panelMain, MAIN_STATUS, text);
+}
 
 // Waits for a parameter-style answer; true when it came within the time limit.
 bool AwaitDataAnswer() {
     const double t0 = Timer();
     for (;;) {
         ProcessSystemEvents();
-        if (rxResult == ANSWER_DATA) return true;
-        if (Timer() - t0 > comTimeout) return false;
+        if (rxResult == ANSWER_DATA)
+            return true;
+        if (Timer() - t0 > comTimeout)
+            return false;
     }
 }
 
@@ -93,7 +97,8 @@ void RadioRule(int control, MemTarget target) {
     }
     memTarget = target;
     for (int c : {MAIN_RAM, MAIN_EEPROM, MAIN_DATAFILE}) {
-        if (c != control) SetCtrlVal(panelMain, c, 0);
+        if (c != control)
+            SetCtrlVal(panelMain, c, 0);
     }
 }
 
@@ -108,7 +113,8 @@ void PushGET(uint16_t target, uint16_t set) {
         FlushOutQ(comPort);
         FillTxBuf(txCommand, set, PP);
         rxResult = 0;
-        if (WriteFrame()) Status("Waiting for parameter-frame ...");
+        if (WriteFrame())
+            Status("Waiting for parameter-frame ...");
         answered = AwaitDataAnswer();
         if (answered) {
             CopyPPtoVars(set);
@@ -118,10 +124,12 @@ void PushGET(uint16_t target, uint16_t set) {
         }
     }
     if ((set == 1 && answered) || target == MEM_FILE) {
-        if (para0.videoThdMode == 1 && target != MEM_FILE) ReloadThresholdCurve();
+        if (para0.videoThdMode == 1 && target != MEM_FILE)
+            ReloadThresholdCurve();
         SetPanelValues();
     }
-    if (target != MEM_FILE) ShowStatusText();
+    if (target != MEM_FILE)
+        ShowStatusText();
 }
 
 void PushSEND(uint16_t target, uint16_t set) {
@@ -132,7 +140,8 @@ void PushSEND(uint16_t target, uint16_t set) {
     FillTxBuf(txCommand, set, PP);
     FlushInQ(comPort);
     rxResult = 0;
-    if (WriteFrame()) Status(set == 0 ? "Transmit para0 - Line Ok!" : "Transmit para1 - Line Ok!");
+    if (WriteFrame())
+        Status(set == 0 ? "Transmit para0 - Line Ok!" : "Transmit para1 - Line Ok!");
     SetStatusText(AwaitDataAnswer() ? "Transmission successful - Line Ok!" : "Timeout-RS-232...");
     ShowStatusText();
 }
@@ -142,7 +151,8 @@ SCOPE_CTRL_CALLBACK(CC_BTNSend) {
         ToggleHelpBox(panel, control, kHelpSend);
         return 0;
     }
-    if (event != EVENT_COMMIT) return 0;
+    if (event != EVENT_COMMIT)
+        return 0;
     Status("Transmit...");
     if (memTarget == MEM_FILE) {
         SendToFile();
@@ -153,7 +163,8 @@ SCOPE_CTRL_CALLBACK(CC_BTNSend) {
     PushSEND(target, 0);
     Delay(kBetweenSets);
     PushSEND(target, 1);
-    if (transferState == 0) rxResult = ANSWER_MEASUREMENT;
+    if (transferState == 0)
+        rxResult = ANSWER_MEASUREMENT;
     return 0;
 }
 
@@ -187,16 +198,19 @@ SCOPE_CTRL_CALLBACK(CC_BTNGet) {
 }
 
 SCOPE_CTRL_CALLBACK(CC_RBTRam) {
-    if (event == EVENT_VAL_CHANGED) RadioRule(MAIN_RAM, MEM_RAM);
+    if (event == EVENT_VAL_CHANGED)
+        RadioRule(MAIN_RAM, MEM_RAM);
     return 0;
 }
 
 SCOPE_CTRL_CALLBACK(CC_RBTEeprom) {
-    if (event == EVENT_VAL_CHANGED) RadioRule(MAIN_EEPROM, MEM_EEPROM);
+    if (event == EVENT_VAL_CHANGED)
+        RadioRule(MAIN_EEPROM, MEM_EEPROM);
     return 0;
 }
 
 SCOPE_CTRL_CALLBACK(CC_RBTFile) {
-    if (event == EVENT_VAL_CHANGED) RadioRule(MAIN_DATAFILE, MEM_FILE);
+    if (event == EVENT_VAL_CHANGED)
+        RadioRule(MAIN_DATAFILE, MEM_FILE);
     return 0;
 }

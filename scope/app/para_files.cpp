@@ -42,7 +42,8 @@ void PutSet(IniText ini, const char* section, const ParaSet<Set>& set,
             const ParaField<Set> (&fields)[N]) {
     for (const auto& f : fields) {
         // 32-bit fields go out as the signed decimal of their bit pattern.
-        Ini_PutInt(ini, section, f.iniKey, static_cast<long>(static_cast<int32_t>(FieldValue(set, f))));
+        Ini_PutInt(ini, section, f.iniKey,
+                   static_cast<long>(static_cast<int32_t>(FieldValue(set, f))));
     }
 }
 
@@ -61,7 +62,8 @@ void TakeSet(IniText ini, const char* section, ParaSet<Set>& set,
 
 void WriteAppVarToIniFile(const char* path) {
     IniText ini = Ini_New(0);
-    if (!ini) return;
+    if (!ini)
+        return;
     uint16_t port = 0;
     uint16_t baud = 0;
     GetCtrlVal(panelConnect, CONNECT_COMPORT, &port);
@@ -121,7 +123,8 @@ void ReadAppVarFromIniFile(const char* path) {
 
 void SendParaToFileI(const char* path) {
     IniText ini = Ini_New(0);
-    if (!ini) return;
+    if (!ini)
+        return;
     PutSet(ini, kPara0Section, para0, kPara0Fields);
     PutSet(ini, kPara1Section, para1, kPara1Fields);
     Ini_WriteToFile(ini, path);
@@ -130,7 +133,8 @@ void SendParaToFileI(const char* path) {
 
 void ReadParaFromFileI(const char* path) {
     IniText ini = Ini_New(0);
-    if (!ini) return;
+    if (!ini)
+        return;
     Ini_ReadFromFile(ini, path);
     // Only a connected sensor tells which sets fit it.
     if (iniHwType == 1 || iniHwType == 3) {

@@ -14,6 +14,7 @@
 #include "scope/app/state.h"
 #include "scope/app/threshold.h"
 #include "scope/link/com232.h"
+#include "scope/link/connect.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
 
@@ -217,7 +218,8 @@ int StartScope(int argc, char* argv[]) {
     PlaceChildPanels();
     InitDefaultValues();
 
-    InitRS232(comPort, baudIndex);
+    if (InitRS232(comPort, baudIndex) == 0)
+        InitRS232DataExchange(comPort);
 
     InitPanelAttributes();
 

@@ -1,13 +1,206 @@
 #include "scope/link/hwinfo.h"
 
+#include <cstring>
+
+#include "platform/rs232/rs232.h"
+#include "platform/ui/ui.h"
+#include "platform/utility/utility.h"
+#include "scope/app/diagnostics.h"
+#include "scope/app/scope_uir.h"
+#include "scope/app/state.h"
+#include "scope/link/com232.h"
+#include "scope/link/frame.h"
+#include "scope/link/payload.h"
+
 uint16_t hwFamily;
 uint16_t sensorModel = 80;
 uint16_t pixelCount = 4096;
 uint16_t firmwareVersion;
 uint16_t videoScale;
+uint16_t hwInfoW7;
 uint16_t videoFullScale = 255;
 uint16_t iniHwType;
 uint16_t teachRangeLow = 1;
 uint16_t teachRangeHigh = 1024;
 
 double pixelAxis[kVideoPoints];
+
+namespace {
+
+struct PixelFactor {
+    uint16_t pixels;
+    int factor;
+};
+constexpr PixelFactor kPixelFactors[] = {
+    {256, 1},   {512, 2},   {768, 3},   {1024, 4},  {1180, 5},  {1280, 5},
+    {1536, 6},  {2048, 8},  {2360, 10}, {2560, 10}, {3072, 12}, {4096, 16},
+    {4608, 18}, {4720, 18}, {5120, 18}, {6144, 24}, {8192, 32}, {16384, 32},
+};
+constexpr int kUnknownCountFactor = 4;
+constexpr uint16_t kUnknownCountPixels = 1024;
+
+constexpr int kAnyModel = -1;
+constexpr int kOtherFamily = -1;
+enum class Ctrl9 { UNCHANGED, ENABLED, DIMMED };
+
+// A row of the model table. Null lines leave the information box as it is; hwType 0 leaves
+// iniHwType as it is.
+struct ModelRow {
+    int family;
+    int model;
+    const char* lines[4];
+    Ctrl9 ctrl9;
+    uint16_t hwType;
+    bool setTeachRange;
+    bool showDiagnostics;
+};
+
+constexpr const char* kPitch1024 = "1024 subpixel - pixel-pitch = 15.875\xB5m";
+constexpr const char* kRange16 = "working range = 16.2 mm";
+constexpr const char* kResolution = "resolution    = +/- 16 \xB5m";
+constexpr const char* kResolutionMirx = "resolution    = +/- 16\xB5m";
+constexpr const char* kBlank25 = "                         ";
+
+constexpr ModelRow kModelTable[] = {
+    {101,
+     20160,
+     {"-------- T-VOX-KN-16-CL --------", kPitch1024, kRange16, kResolution},
+     Ctrl9::UNCHANGED,
+     3,
+     true,
+     false},
+    {101,
+     160,
+     {"-------- T-VOX-KN-(F)-16 --------", kPitch1024, kRange16, kResolution},
+     Ctrl9::UNCHANGED,
+     1,
+     true,
+     false},
+    {102,
+     500,
+     {"-------- T-VOX-KN-50 --------", "3072 subpixel - pixel-pitch = 15.875\xB5m",
+      "working range = 48.8 mm", kResolution},
+     Ctrl9::ENABLED,
+     1,
+     true,
+     false},
+    {103,
+     750,
+     {"--------  M I R X - 7 5   --------", "4608 subpixel - pixel-pitch = 15.875\xB5m",
+      "working range = 73.2 mm", kResolutionMirx},
+     Ctrl9::DIMMED,
+     1,
+     true,
+     false},
+    {103,
+     20650,
+     {"--------  M I R X - 7 5   --------", "4096 subpixel - pixel-pitch = 15.875\xB5m",
+      "working range = 65.0 mm", kResolutionMirx},
+     Ctrl9::DIMMED,
+     1,
+     true,
+     true},
+    {104,
+     1000,
+     {"-------- T-VOX-KN-100 --------", "6144 subpixel - pixel-pitch = 15.875\xB5m",
+      "working range = 97.5 mm", kResolution},
+     Ctrl9::ENABLED,
+     1,
+     true,
+     false},
+    {104, kAnyModel, {nullptr, nullptr, nullptr, nullptr}, Ctrl9::UNCHANGED, 1, true, false},
+    {101, kAnyModel, {nullptr, nullptr, nullptr, nullptr}, Ctrl9::UNCHANGED, 0, false, false},
+    {102, kAnyModel, {nullptr, nullptr, nullptr, nullptr}, Ctrl9::UNCHANGED, 0, false, false},
+    {103, kAnyModel, {nullptr, nullptr, nullptr, nullptr}, Ctrl9::UNCHANGED, 0, false, false},
+    {kOtherFamily,
+     kAnyModel,
+     {"No information avialable!", kBlank25, kBlank25, kBlank25},
+     Ctrl9::UNCHANGED,
+     1,
+     true,
+     false},
+};
+
+const ModelRow& FindModelRow() {
+    for (const auto& row : kModelTable) {
+        const bool family = row.family == kOtherFamily || row.family == hwFamily;
+        const bool model = row.model == kAnyModel || row.model == sensorModel;
+        if (family && model)
+            return row;
+    }
+    return kModelTable[std::size(kModelTable) - 1];
+}
+
+void ApplyModelRow(const ModelRow& row) {
+    for (int line = 0; line < 4; ++line) {
+        if (row.lines[line])
+            ReplaceTextBoxLine(panelCalib, CALIB_HWINFO, line, row.lines[line]);
+    }
+    if (row.ctrl9 != Ctrl9::UNCHANGED) {
+        SetCtrlAttribute(panelPara2, PARA2_DATA64TYPE, ATTR_DIMMED,
+                         row.ctrl9 == Ctrl9::DIMMED ? 1 : 0);
+    }
+    if (row.hwType != 0)
+        iniHwType = row.hwType;
+    if (row.setTeachRange) {
+        teachRangeLow = 1;
+        teachRangeHigh = pixelCount;
+    }
+    if (row.showDiagnostics)
+        ShowDiagnostics(firmwareVersion >= 322 ? 1 : 0);
+}
+
+}  // namespace
+
+int GetHARDWAREInfo() {
+    txCommand = CMD_HARDWARE_INFO;
+    txParam = 0;
+    FillTxBuf(CMD_HARDWARE_INFO, 0, PP);
+    FlushOutQ(comPort);
+    FlushInQ(comPort);
+    rxResult = 0;
+    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
+    const double t0 = Timer();
+    for (;;) {
+        ProcessSystemEvents();
+        if (Timer() - t0 > comTimeout)
+            return 0;
+        if (rxResult != 0)
+            break;
+    }
+    if (rxResult != ANSWER_DATA)
+        return 0;
+
+    hwFamily = FrameWord(rxBuf, 2);
+    pixelCount = FrameWord(rxBuf, 6);
+    hwInfoW7 = FrameWord(rxBuf, 7);
+    firmwareVersion = FrameWord(rxBuf, 10);
+    sensorModel = FrameWord(rxBuf, 11);
+    videoScale = FrameWord(rxBuf, 12);
+    if (FrameWord(rxBuf, 1) != CMD_HARDWARE_INFO)
+        return 0;
+
+    SetAxisScalingMode(panelMain, MAIN_VIDEO_GRAPH, VAL_XAXIS, VAL_MANUAL, 1.0, pixelCount);
+    SetAxisScalingMode(panelMain, MAIN_DATA_GRAPH, VAL_XAXIS, VAL_MANUAL, 1.0, 256.0);
+
+    int factor = 0;
+    for (const auto& f : kPixelFactors) {
+        if (f.pixels == pixelCount)
+            factor = f.factor;
+    }
+    if (factor == 0) {
+        factor = kUnknownCountFactor;
+        pixelCount = kUnknownCountPixels;
+    }
+    for (int i = 0; i < kVideoPoints; ++i)
+        pixelAxis[i] = static_cast<double>(i) * factor;
+
+    ApplyModelRow(FindModelRow());
+
+    const bool known = hwFamily >= 101 && hwFamily <= 104;
+    SetCtrlAttribute(panelMain, MAIN_VALUE_MM, ATTR_PRECISION, known ? 2 : 3);
+    SetCtrlAttribute(panelMain, MAIN_TOL_UP_MM, ATTR_PRECISION, 2);
+    SetCtrlAttribute(panelMain, MAIN_TOL_LO_MM, ATTR_PRECISION, 2);
+    videoFullScale = (known && videoScale == 256) ? 256 : 1024;
+    return 1;
+}

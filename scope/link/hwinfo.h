@@ -8,6 +8,7 @@ extern uint16_t sensorModel;
 extern uint16_t pixelCount;
 extern uint16_t firmwareVersion;
 extern uint16_t videoScale;
+extern uint16_t hwInfoW7;
 extern uint16_t videoFullScale;
 extern uint16_t iniHwType;
 extern uint16_t teachRangeLow;
@@ -16,3 +17,6 @@ extern uint16_t teachRangeHigh;
 inline constexpr int kVideoPoints = 256;
 // x position in pixels of each of the 256 video points.
 extern double pixelAxis[kVideoPoints];
+
+// Command 10 and everything set up from its answer. 1 when an answer was taken, else 0.
+int GetHARDWAREInfo();

@@ -56,7 +56,7 @@ TEST_F(GetSend, GetFromEepromUnpacksBothSetsIntoThePanels) {
     LeftClick(panelMain, MAIN_GET);
 
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Parameter-frame received! - Line Ok!");
-    const auto frames = sensor->Frames();
+    const auto frames = NewFrames();
     ASSERT_EQ(Commands(frames), (std::vector<uint16_t>{4, 4}));  // FIXED mode: no block reads
     EXPECT_EQ(frames[0].Word(2), 0);
     EXPECT_EQ(frames[0].Word(3), 123);
@@ -78,7 +78,7 @@ TEST_F(GetSend, GetInAutoModeReadsTheStoredCurveAgain) {
     sensor->SetRam(1, Set1());
     SetCtrlVal(panelPara2, PARA2_DATA64TYPE, 1);
     LeftClick(panelMain, MAIN_GET);
-    EXPECT_EQ(Commands(sensor->Frames()), (std::vector<uint16_t>{2, 2, 9, 9, 9, 9}));
+    EXPECT_EQ(Commands(NewFrames()), (std::vector<uint16_t>{2, 2, 9, 9, 9, 9}));
     const auto stored = sensor->GetCurve(1);
     for (int i = 0; i < kVideoPoints; ++i)
         ASSERT_EQ(thresholdCurve[i], stored[i]) << i;
@@ -87,9 +87,9 @@ TEST_F(GetSend, GetInAutoModeReadsTheStoredCurveAgain) {
 
     // With the diagnostics toggle on, the video-limit curve is read instead.
     SetCtrlVal(panelMain, MAIN_TOGG_DIAG, 1);
-    const size_t before = sensor->FrameCount();
+    const size_t before = NewFrameCount();
     LeftClick(panelMain, MAIN_GET);
-    const auto frames = sensor->Frames();
+    const auto frames = NewFrames();
     ASSERT_EQ(frames.size(), before + 6);
     EXPECT_EQ(frames[before + 2].Word(3), 3);
     const auto limit = sensor->GetCurve(3);
@@ -124,7 +124,7 @@ TEST_F(GetSend, SendToRamTakesThePanels) {
     SetCtrlVal(panelCalib, CALIB_UMSLOPE, 1.5f);
     LeftClick(panelMain, MAIN_SEND);
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Transmission successful - Line Ok!");
-    const auto frames = sensor->Frames();
+    const auto frames = NewFrames();
     ASSERT_EQ(Commands(frames), (std::vector<uint16_t>{1, 1}));
     EXPECT_EQ(frames[0].Word(2), 0);
     EXPECT_EQ(frames[1].Word(2), 1);
@@ -140,7 +140,7 @@ TEST_F(GetSend, SendToASilentSensorSendsBothSetsAndTimesOut) {
     StartWith(options);
     Target(MAIN_EEPROM);
     LeftClick(panelMain, MAIN_SEND);
-    EXPECT_EQ(Commands(sensor->Frames()), (std::vector<uint16_t>{3, 3}));
+    EXPECT_EQ(Commands(NewFrames()), (std::vector<uint16_t>{3, 3}));
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Timeout-RS-232...");
 }
 
@@ -149,16 +149,16 @@ TEST_F(GetSend, SendDuringRunKicksTheLoopOn) {
     size_t framesAfterSend = 0;
     After(0.4, [&] {
         LeftClick(panelMain, MAIN_SEND);
-        framesAfterSend = sensor->FrameCount();
+        framesAfterSend = NewFrameCount();
         After(0.4, [] { LeftClick(panelMain, MAIN_STOP); });
     });
     LeftClick(panelMain, MAIN_RUN);
-    const auto commands = Commands(sensor->Frames());
+    const auto commands = Commands(NewFrames());
     int sends = 0;
     for (uint16_t c : commands)
         sends += c == CMD_SEND_RAM;
     EXPECT_EQ(sends, 2);
-    EXPECT_GT(sensor->FrameCount(), framesAfterSend + 2) << "RUN went on after SEND";
+    EXPECT_GT(NewFrameCount(), framesAfterSend + 2) << "RUN went on after SEND";
     EXPECT_EQ(commands.back(), CMD_MEASUREMENT);
 }
 

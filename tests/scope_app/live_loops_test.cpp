@@ -83,7 +83,7 @@ TEST_F(LiveLoops, RunPlotsOneSamplePerAnswerUntilStop) {
     EXPECT_EQ(Attr(panelMain, MAIN_RAW, ATTR_VISIBLE), 0);
     EXPECT_EQ(memTarget, MEM_RAM);
 
-    const auto frames = sensor->Frames();
+    const auto frames = NewFrames();
     const int requests = CountCommand(frames, CMD_MEASUREMENT);
     ASSERT_GE(requests, 5);
     ASSERT_EQ(requests, static_cast<int>(frames.size()));
@@ -101,7 +101,7 @@ TEST_F(LiveLoops, RunRequestsAreByteExact) {
     After(0.6, [] { LeftClick(panelMain, MAIN_STOP); });
     LeftClick(panelMain, MAIN_RUN);
 
-    const auto frames = sensor->Frames();
+    const auto frames = NewFrames();
     ASSERT_GE(frames.size(), 3u);
     for (size_t i = 0; i < frames.size(); ++i) {
         const auto& f = frames[i];
@@ -177,12 +177,12 @@ TEST_F(LiveLoops, ResetAnsweredKicksRunOn) {
     After(0.4, [&] {
         LeftClick(panelMain, MAIN_RESET);
         resetText = statusText;
-        framesAtReset = sensor->FrameCount();
+        framesAtReset = NewFrameCount();
         After(0.4, [] { LeftClick(panelMain, MAIN_STOP); });
     });
     LeftClick(panelMain, MAIN_RUN);
     EXPECT_EQ(resetText, "Reset of analog-output Max/Min OK!");
-    const auto frames = sensor->Frames();
+    const auto frames = NewFrames();
     ASSERT_GT(frames.size(), framesAtReset + 2) << "RUN went on after the reset";
     ASSERT_EQ(CountCommand(frames, CMD_RESET_ANALOG), 1);
     for (const auto& f : frames) {
@@ -203,7 +203,7 @@ TEST_F(LiveLoops, VideoReadsFourBlocksACycleAndDrawsTheSignal) {
     EXPECT_EQ(Attr(panelMain, MAIN_ROLL_GRAPH, ATTR_VISIBLE), 0);
     EXPECT_EQ(Attr(panelMain, MAIN_RAW, ATTR_VISIBLE), 1);
 
-    const auto frames = sensor->Frames();
+    const auto frames = NewFrames();
     const auto commands = Commands(frames);
     ASSERT_GE(commands.size(), 10u);
     // Cycles of one measurement request and four block requests at offsets 0, 64, 128, 192.
@@ -266,14 +266,14 @@ TEST_F(LiveLoops, VideoSkipsTheFourthBlockWhenTheThirdFailsAndGoesOn) {
     LeftClick(panelMain, MAIN_VIDEO);
     self = nullptr;
 
-    const auto commands = Commands(sensor->Frames());
+    const auto commands = Commands(NewFrames());
     ASSERT_GE(commands.size(), 6u);
     const std::vector<uint16_t> firstCycle(commands.begin(), commands.begin() + 5);
     EXPECT_EQ(firstCycle, (std::vector<uint16_t>{8, 9, 9, 9, 8}))
         << "no fourth block after the third failed";
     EXPECT_EQ(phase, 2);
     // The loop went on: later cycles read all four blocks again.
-    EXPECT_GE(CountCommand(sensor->Frames(), CMD_DATA64), 3 + 4);
+    EXPECT_GE(CountCommand(NewFrames(), CMD_DATA64), 3 + 4);
     EXPECT_EQ(transferState, 1);
 }
 

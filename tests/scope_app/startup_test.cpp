@@ -26,7 +26,9 @@ class StartUp : public scope_test::ScopeFixture {};
 
 TEST_F(StartUp, WithASensorShowsMainPanelAndParameterPanelI) {
     StartWith({});
-    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "RS232-Init successful!");
+    // The connect sequence ran: the status line ends with the sensor's firmware text.
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), std::string(firmwareInfo));
+    EXPECT_EQ(std::string(firmwareInfo).rfind("MIRX-", 0), 0u);
     int visible = 0;
     GetPanelAttribute(panelMain, ATTR_VISIBLE, &visible);
     EXPECT_EQ(visible, 1);

@@ -104,7 +104,7 @@ TEST_F(Threshold, SliderPressInFixedModeSendsNothing) {
     transferState = 0;
     Call(panelPara2, PARA2_VTHD, EVENT_LEFT_CLICK);
     scope_test::RunEventsFor(0.2);
-    EXPECT_EQ(sensor->FrameCount(), 0u);
+    EXPECT_EQ(NewFrameCount(), 0u);
     EXPECT_EQ(transferState, 0);
     transferState = 1;
 }
@@ -114,14 +114,14 @@ TEST_F(Threshold, SliderPressInAutoModeReadsTheVideoAndEndsRun) {
     SetCtrlVal(panelPara2, PARA2_VTHDMODE, 1);
     size_t framesBefore = 0;
     After(0.5, [&] {
-        framesBefore = sensor->FrameCount();
+        framesBefore = NewFrameCount();
         QTest::mousePress(ui_inspect::ControlWidget(panelPara2, PARA2_VTHD), Qt::LeftButton);
     });
     LeftClick(panelMain, MAIN_RUN);
     QTest::mouseRelease(ui_inspect::ControlWidget(panelPara2, PARA2_VTHD), Qt::LeftButton);
 
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Data-Transfer Stopped!");
-    const auto frames = sensor->Frames();
+    const auto frames = NewFrames();
     std::vector<uint16_t> blocks;
     for (size_t i = framesBefore; i < frames.size(); ++i) {
         if (frames[i].Command() == CMD_DATA64) {
@@ -142,7 +142,7 @@ TEST_F(Threshold, SliderPressInAutoModeReadsAllFourBlocks) {
     Call(panelPara2, PARA2_VTHD, EVENT_LEFT_CLICK);
     EXPECT_EQ(transferState, 1);
     std::vector<uint16_t> offsets;
-    for (const auto& f : sensor->Frames()) {
+    for (const auto& f : NewFrames()) {
         EXPECT_EQ(f.Command(), CMD_DATA64);
         EXPECT_EQ(f.Word(3), 0);
         offsets.push_back(f.Word(2));
@@ -192,7 +192,7 @@ TEST_F(Threshold, SaveDeclinedSendsNothing) {
     EXPECT_EQ(ui_inspect::PopupsShown()[0].text,
               "Laser-Light measureing section must be uncovered!");
     scope_test::RunEventsFor(0.2);
-    EXPECT_EQ(sensor->FrameCount(), 0u);
+    EXPECT_EQ(NewFrameCount(), 0u);
 }
 
 TEST_F(Threshold, SaveStoresTheAutoThresholdAndReadsTheCurveBack) {
@@ -204,7 +204,7 @@ TEST_F(Threshold, SaveStoresTheAutoThresholdAndReadsTheCurveBack) {
     Commit(panelPara2, PARA2_SAVE_VTHD);
 
     EXPECT_EQ(para1.videoThdAuto, 65);
-    const auto frames = sensor->Frames();
+    const auto frames = NewFrames();
     ASSERT_GE(frames.size(), 5u);
     const auto& store = frames[0];
     EXPECT_EQ(store.Word(0), 0x0055);
@@ -233,7 +233,7 @@ TEST_F(Threshold, SaveWithASilentSensorTimesOutAndStillReadsBack) {
     Commit(panelPara2, PARA2_SAVE_VTHD);
     EXPECT_STREQ(statusText, "Timeout-RS-232...");
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Timeout-RS-232 while reading 64 data-words!");
-    EXPECT_EQ(Commands(sensor->Frames()), (std::vector<uint16_t>{13, 9}));
+    EXPECT_EQ(Commands(NewFrames()), (std::vector<uint16_t>{13, 9}));
 }
 
 TEST_F(Threshold, AFailedFirstBlockEndsTheChainAndTheGraphIsStillDrawn) {
@@ -242,7 +242,7 @@ TEST_F(Threshold, AFailedFirstBlockEndsTheChainAndTheGraphIsStillDrawn) {
     StartWith(options);
     SetCtrlVal(panelPara2, PARA2_DATA64TYPE, 1);
     GetEEThreshold();
-    EXPECT_EQ(Commands(sensor->Frames()), (std::vector<uint16_t>{9}));
+    EXPECT_EQ(Commands(NewFrames()), (std::vector<uint16_t>{9}));
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Timeout-RS-232 while reading 64 data-words!");
     EXPECT_EQ(ui_inspect::Plots(panelMain, MAIN_VIDEO_GRAPH).size(), 3u);
     EXPECT_EQ(CheckComLine(comPort), 1);  // the receive callback is back on the port
@@ -251,7 +251,7 @@ TEST_F(Threshold, AFailedFirstBlockEndsTheChainAndTheGraphIsStillDrawn) {
 TEST_F(Threshold, VideoLimitCurveInOrange) {
     StartWith({});
     GetEEVideoLimit();
-    const auto frames = sensor->Frames();
+    const auto frames = NewFrames();
     ASSERT_EQ(frames.size(), 4u);
     for (int b = 0; b < 4; ++b) {
         EXPECT_EQ(frames[b].Word(2), 64 * b);

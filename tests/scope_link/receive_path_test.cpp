@@ -82,8 +82,10 @@ class ReceivePath : public scope_test::ScopeFixture {
     }
 };
 
-TEST_F(ReceivePath, GoodOpenAtStartUp) {
+TEST_F(ReceivePath, GoodOpenShowsItsText) {
     StartWith({});
+    CloseCom(comPort);
+    ASSERT_EQ(InitRS232(comPort, baudIndex), 0);
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "RS232-Init successful!");
     EXPECT_EQ(CtrlString(panelConnect, CONNECT_STATUS), "RS232-Init successful!");
     EXPECT_STREQ(statusText, "RS232-Init successful!");
@@ -205,8 +207,8 @@ TEST_F(ReceivePath, WaitRxFullTakesTheAnswer) {
     FlushInQ(comPort);
     ASSERT_EQ(ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes), kFrameBytes);
     EXPECT_EQ(WaitRxFull(), ANSWER_DATA);
-    ASSERT_TRUE(sensor->WaitForFrames(1, 1.0));
-    const auto frames = sensor->Frames();
+    ASSERT_TRUE(sensor->WaitForFrames(startFrames + 1, 1.0));
+    const auto frames = NewFrames();
     // Exactly one 36-byte request reached the sensor, byte for byte what txBuf held.
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(std::memcmp(frames[0].bytes.data(), txBuf, kFrameBytes), 0);

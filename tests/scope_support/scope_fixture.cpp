@@ -96,6 +96,8 @@ ProgramDir::~ProgramDir() {
 }
 
 void ScopeFixture::StartWith(mirx::sensor::Options options) {
+    const mirx::sensor::Faults faults = options.faults;
+    options.faults = {};
     std::string error;
     sensor = mirx::sensor::Sensor::Start(std::move(options), &error);
     ASSERT_NE(sensor, nullptr) << error;
@@ -104,6 +106,18 @@ void ScopeFixture::StartWith(mirx::sensor::Options options) {
     char* argv[] = {arg0, nullptr};
     ASSERT_EQ(StartScope(1, argv), 0);
     started = true;
+    sensor->SetFaults(faults);
+    startFrames = sensor->FrameCount();
+}
+
+std::vector<mirx::sensor::ReceivedFrame> ScopeFixture::NewFrames() const {
+    auto frames = sensor->Frames();
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(startFrames));
+    return frames;
+}
+
+std::size_t ScopeFixture::NewFrameCount() const {
+    return sensor->FrameCount() - startFrames;
 }
 
 void ScopeFixture::StartWithoutSensor() {

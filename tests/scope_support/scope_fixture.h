@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sensor/sensor.h"
 
@@ -33,20 +34,24 @@ int Attr(int panel, int control, int attribute);
 // resource file, which GetProjectDir answers while the object lives. Settings files the program
 // writes land there, not beside the test binary.
 class ProgramDir {
-public:
+  public:
     ProgramDir();
     ~ProgramDir();
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 class ScopeFixture : public ::testing::Test {
   protected:
-    // Starts the sensor with the given options and the program up to its event loop.
+    // Starts the sensor and the program up to its event loop (the connect sequence included);
+    // the options' faults take effect after that, so a silenced sensor is one that went quiet.
     void StartWith(mirx::sensor::Options options);
+    // The frames the sensor received since the program's start-up was over.
+    std::vector<mirx::sensor::ReceivedFrame> NewFrames() const;
+    std::size_t NewFrameCount() const;
     // Starts the program with COM 1 mapped to a node that does not exist: panels, no line.
     void StartWithoutSensor();
     void SetUp() override;
@@ -55,6 +60,7 @@ class ScopeFixture : public ::testing::Test {
     std::unique_ptr<ProgramDir> programDir = std::make_unique<ProgramDir>();
     std::unique_ptr<mirx::sensor::Sensor> sensor;
     bool started = false;
+    std::size_t startFrames = 0;
 };
 
 }  // namespace scope_test
