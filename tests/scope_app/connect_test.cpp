@@ -1,0 +1,311 @@
+// The connect sequence at start-up against stand-in sensors of every identity, and the
+// hardware information it sets up.
+#include "scope/link/connect.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_inspect.h"
+#include "scope/app/callbacks.h"
+#include "scope/app/diagnostics.h"
+#include "scope/app/paraset.h"
+#include "scope/app/scope_uir.h"
+#include "scope/app/startup.h"
+#include "scope/app/state.h"
+#include "scope/link/com232.h"
+#include "scope/link/hwinfo.h"
+#include "scope/link/queries.h"
+#include "tests/scope_support/scope_fixture.h"
+
+namespace {
+
+using scope_test::Attr;
+using scope_test::CtrlString;
+
+std::vector<uint16_t> StartUpCommands(mirx::sensor::Sensor& sensor) {
+    std::vector<uint16_t> out;
+    for (const auto& f : sensor.Frames())
+        out.push_back(f.Command());
+    return out;
+}
+
+bool TransferButtonsDimmed() {
+    const int controls[][2] = {{panelMain, MAIN_SEND},  {panelMain, MAIN_GET},
+                               {panelMain, MAIN_VIDEO}, {panelMain, MAIN_RUN},
+                               {panelMain, MAIN_RESET}, {panelPara2, PARA2_TEACH}};
+    int dimmed = 0;
+    for (const auto& c : controls)
+        dimmed += Attr(c[0], c[1], ATTR_DIMMED);
+    EXPECT_TRUE(dimmed == 0 || dimmed == 6) << dimmed << " of 6 dimmed";
+    return dimmed == 6;
+}
+
+class Connect : public scope_test::ScopeFixture {
+  protected:
+    void StartProfile(const char* profile) {
+        mirx::sensor::Options options;
+        options.profile = profile;
+        ui_inspect::ClearPopupsShown();
+        StartWith(options);
+    }
+};
+
+TEST_F(Connect, OwnFamilyIsSetUpAndItsSetsFetched) {
+    StartProfile("mirx75-324");
+    EXPECT_EQ(StartUpCommands(*sensor), (std::vector<uint16_t>{5, 7, 10, 2, 2, 9, 9, 9, 9}));
+    EXPECT_FALSE(TransferButtonsDimmed());
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), std::string(firmwareInfo));
+    EXPECT_EQ(hwFamily, 103);
+    EXPECT_EQ(sensorModel, 20650);
+    EXPECT_EQ(pixelCount, 4096);
+    EXPECT_EQ(firmwareVersion, 324);
+    EXPECT_EQ(pixelAxis[255], 4080.0);
+    EXPECT_EQ(teachRangeLow, 1);
+    EXPECT_EQ(teachRangeHigh, 4096);
+    EXPECT_EQ(iniHwType, 1);
+    EXPECT_EQ(videoFullScale, 1024);
+    std::string line;
+    GetTextBoxLine(panelCalib, CALIB_HWINFO, 0, &line);
+    EXPECT_EQ(line, "--------  M I R X - 7 5   --------");
+    GetTextBoxLine(panelCalib, CALIB_HWINFO, 3, &line);
+    EXPECT_EQ(line, "resolution    = +/- 16\xB5m");
+    EXPECT_EQ(Attr(panelPara2, PARA2_DATA64TYPE, ATTR_DIMMED), 1);
+    EXPECT_EQ(Attr(panelDiag, DIAG_PAPERMODE, ATTR_DIMMED), 0);  // diagnostics freed
+    EXPECT_EQ(Attr(panelMain, MAIN_VALUE_MM, ATTR_PRECISION), 2);
+    const auto axis = ui_inspect::Axis(panelMain, MAIN_VIDEO_GRAPH, VAL_XAXIS);
+    EXPECT_EQ(axis.max, 4096.0);
+    // The sensor's RAM sets are now the program's.
+    const auto ram0 = sensor->Ram(0);
+    EXPECT_EQ(para0.power, ram0[0]);
+    EXPECT_EQ(para0.evalEnd, ram0[5]);
+    const auto stored = sensor->GetCurve(1);
+    for (int i = 0; i < kVideoPoints; ++i)
+        ASSERT_EQ(thresholdCurve[i], stored[i]) << i;
+}
+
+TEST_F(Connect, OldDiagnosticsFirmwareDimsThePanel) {
+    StartProfile("mirx75-321");
+    EXPECT_EQ(firmwareVersion, 321);
+    EXPECT_FALSE(TransferButtonsDimmed());
+    for (int c : {DIAG_PAPERMODE, DIAG_CHK_VLOW, DIAG_CHK_EDGE, DIAG_RES_VLOW, DIAG_RES_EDGE}) {
+        EXPECT_EQ(Attr(panelDiag, c, ATTR_DIMMED), 1) << c;
+    }
+}
+
+TEST_F(Connect, FirmwareBelowThreeTenIsRefused) {
+    StartProfile("mirx75-309");
+    EXPECT_EQ(StartUpCommands(*sensor), (std::vector<uint16_t>{5, 7, 10}));
+    EXPECT_TRUE(TransferButtonsDimmed());
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Please use T-VOX-KN-Scope Version 3.0x !");
+    ASSERT_EQ(ui_inspect::PopupsShown().size(), 1u);
+    EXPECT_EQ(ui_inspect::PopupsShown()[0].title, "Attention !!!");
+    EXPECT_EQ(ui_inspect::PopupsShown()[0].text,
+              "Incompatible hardware detected!\nPlease use T-VOX-KN-Scope software version 3.0x !");
+}
+
+TEST_F(Connect, SiblingFamiliesAreRefusedByName) {
+    struct Case {
+        const char* profile;
+        const char* line;
+    };
+    for (const Case c : {Case{"tvox-kn", "KN"}, Case{"tvox-ks", "KS"}, Case{"tvox-kr", "KR"}}) {
+        SCOPED_TRACE(c.profile);
+        StartProfile(c.profile);
+        EXPECT_EQ(StartUpCommands(*sensor), (std::vector<uint16_t>{5, 7}));
+        EXPECT_TRUE(TransferButtonsDimmed());
+        EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), std::string(firmwareInfo));
+        ASSERT_EQ(ui_inspect::PopupsShown().size(), 1u);
+        EXPECT_EQ(ui_inspect::PopupsShown()[0].text,
+                  std::string("Incompatible hardware detected!\nPlease use T-VOX-") + c.line +
+                      "-Scope software version!");
+        TearDown();
+        started = false;
+        sensor.reset();
+        programDir = std::make_unique<scope_test::ProgramDir>();
+    }
+}
+
+TEST_F(Connect, UnknownTextIsRefusedWithoutAPopup) {
+    StartProfile("unknown-text");
+    EXPECT_TRUE(TransferButtonsDimmed());
+    EXPECT_TRUE(ui_inspect::PopupsShown().empty());
+    EXPECT_EQ(StartUpCommands(*sensor), (std::vector<uint16_t>{5, 7}));
+}
+
+TEST_F(Connect, NoSensorOnTheLineOpensTheConnectPopup) {
+    mirx::sensor::Options options;
+    options.faults.silent = true;
+    // Silent from the first frame on: start the sensor by hand rather than through StartWith.
+    sensor = mirx::sensor::Sensor::Start(options);
+    ASSERT_NE(sensor, nullptr);
+    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
+    char arg0[] = "MIRX-ScopeV324";
+    char* argv[] = {arg0, nullptr};
+    ASSERT_EQ(StartScope(1, argv), 0);
+    started = true;
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Timeout-RS-232...");
+    EXPECT_EQ(scope_test::CtrlInt(panelMain, MAIN_CONNECT), 1);
+    int visible = 0;
+    GetPanelAttribute(panelConnect, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1);
+    EXPECT_EQ(Attr(panelConnect, CONNECT_ACCEPT, ATTR_DIMMED), 1);
+    EXPECT_TRUE(TransferButtonsDimmed());
+    GetPanelAttribute(panelPara1, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1);
+}
+
+TEST_F(Connect, ResultsOfTheSequence) {
+    StartProfile("mirx75-324");
+    EXPECT_EQ(InitRS232DataExchange(comPort), 1);
+    auto faults = sensor->GetFaults();
+    faults.mute = 10;
+    sensor->SetFaults(faults);
+    EXPECT_EQ(InitRS232DataExchange(comPort), 0);
+    EXPECT_STREQ(statusText, "Error reading HARDWARE-info!");
+    faults.mute = 7;
+    sensor->SetFaults(faults);
+    EXPECT_EQ(InitRS232DataExchange(comPort), 1);
+    EXPECT_STREQ(statusText, "Error reading firmware-info!");
+    faults.mute = mirx::sensor::kNoCommand;
+    faults.wrong_sync = 5;
+    sensor->SetFaults(faults);
+    EXPECT_EQ(InitRS232DataExchange(comPort), 0);
+    EXPECT_STREQ(statusText, "read error - not sync byte 0xAA!");
+    faults.wrong_sync = mirx::sensor::kNoCommand;
+    faults.silent = true;
+    sensor->SetFaults(faults);
+    EXPECT_EQ(InitRS232DataExchange(comPort), -1);
+}
+
+struct PixelCase {
+    uint16_t family;
+    uint16_t pixels;
+    uint16_t countAfter;
+    double lastAxis;
+    double videoAxisMax;
+};
+class HardwarePixels : public Connect, public ::testing::WithParamInterface<PixelCase> {};
+
+TEST_P(HardwarePixels, PixelAxisByCount) {
+    const PixelCase c = GetParam();
+    StartProfile("mirx75-324");
+    auto profile = sensor->GetProfile();
+    profile.family = c.family;
+    profile.pixel_count = c.pixels;
+    sensor->SetProfile(profile);
+    ASSERT_EQ(GetHARDWAREInfo(), 1);
+    EXPECT_EQ(pixelCount, c.countAfter);
+    EXPECT_EQ(pixelAxis[255], c.lastAxis);
+    EXPECT_EQ(ui_inspect::Axis(panelMain, MAIN_VIDEO_GRAPH, VAL_XAXIS).max, c.videoAxisMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, HardwarePixels,
+                         ::testing::Values(PixelCase{103, 5120, 5120, 4590, 5120},
+                                           PixelCase{103, 16384, 16384, 8160, 16384},
+                                           PixelCase{103, 256, 256, 255, 256},
+                                           PixelCase{103, 3000, 1024, 1020, 3000}));
+
+TEST_F(Connect, ModelRowsThatChangeLittleOrNothing) {
+    StartProfile("mirx75-324");
+    auto profile = sensor->GetProfile();
+    std::string line;
+
+    profile.family = 104;
+    profile.model = 999;
+    profile.pixel_count = 6144;
+    sensor->SetProfile(profile);
+    ASSERT_EQ(GetHARDWAREInfo(), 1);
+    GetTextBoxLine(panelCalib, CALIB_HWINFO, 0, &line);
+    EXPECT_EQ(line, "--------  M I R X - 7 5   --------");  // unchanged
+    EXPECT_EQ(teachRangeHigh, 6144);
+    EXPECT_EQ(iniHwType, 1);
+
+    profile.family = 101;
+    profile.model = 20160;
+    profile.pixel_count = 1024;
+    sensor->SetProfile(profile);
+    ASSERT_EQ(GetHARDWAREInfo(), 1);
+    EXPECT_EQ(iniHwType, 3);
+    GetTextBoxLine(panelCalib, CALIB_HWINFO, 0, &line);
+    EXPECT_EQ(line, "-------- T-VOX-KN-16-CL --------");
+
+    profile.family = 102;
+    profile.model = 999;
+    profile.pixel_count = 3072;
+    profile.video_scale = 256;
+    sensor->SetProfile(profile);
+    ASSERT_EQ(GetHARDWAREInfo(), 1);
+    EXPECT_EQ(iniHwType, 3);          // unchanged
+    EXPECT_EQ(teachRangeHigh, 1024);  // unchanged
+    EXPECT_EQ(videoFullScale, 256);
+
+    profile.family = 0;
+    sensor->SetProfile(profile);
+    ASSERT_EQ(GetHARDWAREInfo(), 1);
+    GetTextBoxLine(panelCalib, CALIB_HWINFO, 0, &line);
+    EXPECT_EQ(line, "No information avialable!");
+    GetTextBoxLine(panelCalib, CALIB_HWINFO, 2, &line);
+    EXPECT_EQ(line, std::string(25, ' '));
+    EXPECT_EQ(videoFullScale, 1024);
+    EXPECT_EQ(Attr(panelMain, MAIN_VALUE_MM, ATTR_PRECISION), 3);
+}
+
+class DiagnosticsPanel : public scope_test::ScopeFixture {
+  protected:
+    void SetUp() override { StartWithoutSensor(); }
+    static void Commit(int control) {
+        if (control == DIAG_CHK_VLOW)
+            CC_CHECKVideoLowLimit(panelDiag, control, 1, nullptr, 0, 0);
+        if (control == DIAG_CHK_EDGE)
+            CC_CHECKEdge(panelDiag, control, 1, nullptr, 0, 0);
+        if (control == DIAG_PAPERMODE)
+            CC_DROP_PaperTrigMode(panelDiag, control, 1, nullptr, 0, 0);
+    }
+};
+
+TEST_F(DiagnosticsPanel, ShowDiagnosticsFreesButLeavesTheResultTexts) {
+    ShowDiagnostics(0);
+    ShowDiagnostics(1);
+    EXPECT_EQ(Attr(panelDiag, DIAG_RES_VLOW, ATTR_DIMMED), 1);
+    EXPECT_EQ(Attr(panelDiag, DIAG_RES_EDGE, ATTR_DIMMED), 1);
+    EXPECT_EQ(Attr(panelDiag, DIAG_CHK_EDGE, ATTR_DIMMED), 0);
+    EXPECT_EQ(Attr(panelMain, MAIN_LED_DIAG, ATTR_DIMMED), 0);
+}
+
+TEST_F(DiagnosticsPanel, ChecksDimWhatTheyAlonePutToUse) {
+    SetCtrlVal(panelDiag, DIAG_CHK_VLOW, 1);
+    SetCtrlVal(panelDiag, DIAG_CHK_EDGE, 1);
+    Commit(DIAG_CHK_VLOW);
+    Commit(DIAG_CHK_EDGE);
+    SetCtrlVal(panelDiag, DIAG_CHK_VLOW, 0);
+    Commit(DIAG_CHK_VLOW);
+    EXPECT_EQ(Attr(panelDiag, DIAG_VLOWLIMIT, ATTR_DIMMED), 1);
+    EXPECT_EQ(Attr(panelDiag, DIAG_VHEIGHT, ATTR_DIMMED), 1);
+    EXPECT_EQ(Attr(panelDiag, DIAG_RES_VLOW, ATTR_DIMMED), 1);
+    EXPECT_EQ(CtrlString(panelDiag, DIAG_RES_VLOW), "not activated");
+    EXPECT_EQ(Attr(panelMain, MAIN_LED_DIAG, ATTR_DIMMED), 0);  // the edge check is still on
+    EXPECT_EQ(Attr(panelDiag, DIAG_BITS_LO, ATTR_DIMMED), 0);
+    SetCtrlVal(panelDiag, DIAG_CHK_EDGE, 0);
+    Commit(DIAG_CHK_EDGE);
+    EXPECT_EQ(Attr(panelMain, MAIN_LED_DIAG, ATTR_DIMMED), 1);
+    EXPECT_EQ(Attr(panelDiag, DIAG_BITS_HI, ATTR_DIMMED), 1);
+    EXPECT_EQ(CtrlString(panelDiag, DIAG_RES_EDGE), "not activated");
+}
+
+TEST_F(DiagnosticsPanel, PaperTriggerModeSwitchesItsThresholds) {
+    SetCtrlVal(panelDiag, DIAG_PAPERMODE, 2);
+    Commit(DIAG_PAPERMODE);
+    EXPECT_EQ(Attr(panelDiag, DIAG_PAPER_AUTO, ATTR_VISIBLE), 1);
+    EXPECT_EQ(Attr(panelDiag, DIAG_PAPER_FIX, ATTR_VISIBLE), 0);
+    EXPECT_EQ(Attr(panelMain, MAIN_LED_OUT1, ATTR_DIMMED), 0);
+    SetCtrlVal(panelDiag, DIAG_PAPERMODE, 0);
+    Commit(DIAG_PAPERMODE);
+    EXPECT_EQ(Attr(panelDiag, DIAG_PAPER_AUTO, ATTR_DIMMED), 1);
+    EXPECT_EQ(Attr(panelDiag, DIAG_PAPER_AUTO, ATTR_VISIBLE), 1);  // visibility kept
+    EXPECT_EQ(Attr(panelMain, MAIN_LED_OUT1, ATTR_DIMMED), 1);
+}
+
+}  // namespace
