@@ -1,0 +1,91 @@
+// Teach: the sensor takes the position it measures now as its set-point.
+#include "platform/rs232/rs232.h"
+#include "platform/ui/ui.h"
+#include "platform/utility/utility.h"
+#include "scope/app/callbacks.h"
+#include "scope/app/get_send.h"
+#include "scope/app/help.h"
+#include "scope/app/panel_values.h"
+#include "scope/app/paraset.h"
+#include "scope/app/scope_uir.h"
+#include "scope/app/state.h"
+#include "scope/link/com232.h"
+#include "scope/link/frame.h"
+#include "scope/link/hwinfo.h"
+#include "scope/link/payload.h"
+
+namespace {
+
+constexpr const char* kHelpTeach =
+    "TEACH-BUTTON:\nStart teach procedure at MIRX-sensor.\nThe actual pixel-position == teach "
+    "value";
+constexpr const char* kHelpTeachValue =
+    "TEACH-VALUE [Pixel]:\nEdit-field to preset the pixel-position\nof the setpoint value == "
+    "teach value.";
+constexpr double kBetweenSets = 0.1;
+constexpr double kCursorY = 0.75;
+
+}  // namespace
+
+SCOPE_CTRL_CALLBACK(CC_ButtonTeach) {
+    if (event == EVENT_RIGHT_CLICK) {
+        ToggleHelpBox(panel, control, kHelpTeach);
+        return 0;
+    }
+    if (event != EVENT_COMMIT)
+        return 0;
+
+    txCommand = CMD_TEACH;
+    FlushInQ(comPort);
+    FlushOutQ(comPort);
+    GetPanelValues();
+    CopyVarsToPP(0);
+    rxResult = 0;
+    FillTxBuf(CMD_TEACH, 0, PP);
+    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
+    ProcessSystemEvents();
+    SetCtrlVal(panelMain, MAIN_STATUS, "New setpoint value teached!");
+
+    const double t0 = Timer();
+    for (;;) {
+        if (rxResult == ANSWER_DATA) {
+            PushGET(MEM_RAM, 0);
+            Delay(kBetweenSets);
+            PushGET(MEM_RAM, 1);
+            break;
+        }
+        if (Timer() - t0 > comTimeout) {
+            SetCtrlVal(panelMain, MAIN_STATUS, "Timeout RS232-Line!");
+            transferState = 1;
+            break;
+        }
+        ProcessSystemEvents();
+    }
+
+    uint16_t v = para0.teachValue;
+    if (v == 0)
+        v = 1;
+    if (v > pixelCount)
+        v = pixelCount;
+    SetGraphCursor(panelMain, MAIN_MEAS_GRAPH, 1, v, kCursorY);
+    if (transferState == 0)
+        rxResult = ANSWER_MEASUREMENT;
+    return 0;
+}
+
+SCOPE_CTRL_CALLBACK(CC_NEDITTeach) {
+    if (event == EVENT_RIGHT_CLICK) {
+        ToggleHelpBox(panel, control, kHelpTeachValue);
+        return 0;
+    }
+    if (event != EVENT_COMMIT)
+        return 0;
+    uint16_t v = 0;
+    GetCtrlVal(panelPara2, PARA2_TEACHVAL, &v);
+    if (v > pixelCount)
+        v = static_cast<uint16_t>(pixelCount - 1);
+    if (v < 1)
+        v = 1;
+    SetCtrlVal(panelPara2, PARA2_TEACHVAL, v);
+    return 0;
+}
