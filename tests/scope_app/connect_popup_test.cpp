@@ -96,7 +96,8 @@ TEST_F(ConnectPopup, BaudRateChangeReopensAtTheNewRate) {
     SetCtrlVal(panelConnect, CONNECT_BAUD, 4);
     LeftClick(panelConnect, CONNECT_CHANGE_BAUD);
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Baudrate-change OK!");
-    EXPECT_EQ(sensor->Baud(), 115200);
+    // The sensor switches once its acknowledgement is out.
+    EXPECT_TRUE(scope_test::WaitUntil([this] { return sensor->Baud() == 115200; }, 1.0));
     const auto frames = NewFrames();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames[0].Command(), 190);
