@@ -1,0 +1,88 @@
+#include "platform/formatio/formatio.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+struct ScanFileHandle {
+    std::FILE* f;
+};
+
+ScanFileHandle* OpenScanFile(const char* path) {
+    if (!path)
+        return nullptr;
+    std::FILE* f = std::fopen(path, "rb");
+    return f ? new ScanFileHandle{f} : nullptr;
+}
+
+void CloseScanFile(ScanFileHandle* file) {
+    if (!file)
+        return;
+    std::fclose(file->f);
+    delete file;
+}
+
+// Words longer than this are cut; the rest of such a word is skipped.
+constexpr std::size_t kMaxWord = 256;
+
+static bool NextWord(ScanFileHandle* file, std::string* word) {
+    word->clear();
+    if (!file)
+        return false;
+    int c;
+    do {
+        c = std::fgetc(file->f);
+    } while (c != EOF && std::isspace(c));
+    while (c != EOF && !std::isspace(c)) {
+        if (word->size() < kMaxWord)
+            word->push_back(static_cast<char>(c));
+        c = std::fgetc(file->f);
+    }
+    return !word->empty();
+}
+
+bool ScanWord(ScanFileHandle* file, char* word, std::size_t size) {
+    std::string w;
+    const bool got = NextWord(file, &w);
+    if (size > 0)
+        std::snprintf(word, size, "%s", w.c_str());
+    return got;
+}
+
+bool ScanInteger(ScanFileHandle* file, long long* value) {
+    std::string w;
+    if (!NextWord(file, &w))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(w.c_str(), &end, 10);
+    if (errno != 0 || end == w.c_str() || *end != '\0')
+        return false;
+    *value = v;
+    return true;
+}
+
+bool ScanReal(ScanFileHandle* file, double* value) {
+    std::string w;
+    if (!NextWord(file, &w))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(w.c_str(), &end);
+    if (errno != 0 || end == w.c_str() || *end != '\0')
+        return false;
+    *value = v;
+    return true;
+}
+
+int ScanIntegers16(ScanFileHandle* file, uint16_t* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        long long v = 0;
+        if (!ScanInteger(file, &v))
+            return i;
+        values[i] = static_cast<uint16_t>(v & 0xFFFF);
+    }
+    return count;
+}

@@ -1,0 +1,223 @@
+#include "scope/app/calibration.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/formatio/formatio.h"
+#include "platform/rs232/rs232.h"
+#include "platform/ui/ui.h"
+#include "platform/utility/utility.h"
+#include "scope/app/callbacks.h"
+#include "scope/app/colors.h"
+#include "scope/app/paraset.h"
+#include "scope/app/scope_uir.h"
+#include "scope/app/state.h"
+#include "scope/link/com232.h"
+#include "scope/link/frame.h"
+#include "scope/link/hwinfo.h"
+#include "scope/link/payload.h"
+
+namespace {
+
+constexpr int kTableWords = 1024;
+constexpr int kPageWords = 256;
+constexpr int kBlockWords = 8;
+constexpr uint16_t kFirstClearable = 0x1100;  // page 1: page 0 is never cleared
+constexpr uint16_t kLastClearable = 0x1F00;
+constexpr uint16_t kTablePages[] = {0x1800, 0x1900, 0x1A00, 0x1B00};
+constexpr double kAfterClear = 0.3;
+constexpr const char* kNoFile = "No Calibration-Data-File selected!";
+constexpr int kHeaderItems = 8;
+constexpr int kSlopeItem = 5;  // the fifth header item after the marker: the um-Slope
+
+int serviceMode = 0;
+char calibFilePath[MAX_PATHNAME_LEN];
+
+bool MarkerIs(const char* word, const char* marker) {
+    return std::strncmp(word, marker, 8) == 0;
+}
+
+// Waits for a parameter-style answer as the X-flash commands do.
+bool Answered() {
+    const double t0 = Timer();
+    for (;;) {
+        ProcessSystemEvents();
+        const double elapsed = Timer() - t0;
+        if (rxResult == ANSWER_DATA)
+            return true;
+        if (elapsed > comTimeout)
+            return false;
+    }
+}
+
+int PageOf(uint16_t address) {
+    return (address - kDataMemoryBase) / kPageWords;
+}
+
+void Dim(int control, bool dimmed) {
+    SetCtrlAttribute(panelCalib, control, ATTR_DIMMED, dimmed ? 1 : 0);
+}
+
+}  // namespace
+
+int ReadCalibrationDataFromFile(char* path, uint16_t* table) {
+    if (FileSelectPopup(popupDir, "XF-LINEAR.DAT", "*.dat", "MIRX-75-Calibration-File",
+                        VAL_LOAD_BUTTON, 0, 1, 1, 1, path) <= 0) {
+        return 0;
+    }
+    ScanFileHandle* file = OpenScanFile(path);
+    char word[64];
+    int result = 0;
+    if (ScanWord(file, word, sizeof word) && MarkerIs(word, "[HEADER]")) {
+        for (int item = 1; item <= kHeaderItems; ++item) {
+            ScanWord(file, word, sizeof word);  // the label, never compared
+            double value = 0;
+            const bool number = ScanReal(file, &value);
+            if (item == kSlopeItem && number) {
+                para1.umSlope =
+                    static_cast<uint32_t>(static_cast<int64_t>(std::trunc(1024.0 * value)));
+            }
+        }
+        uint16_t values[kTableWords];
+        if (ScanWord(file, word, sizeof word) && MarkerIs(word, "[XFLASH]") &&
+            ScanIntegers16(file, values, kTableWords) == kTableWords) {
+            std::memcpy(table, values, sizeof values);
+            result = 1;
+        }
+    }
+    CloseScanFile(file);
+    return result;
+}
+
+int ClearXFLASH(uint16_t address) {
+    if (address < kFirstClearable || address > kLastClearable) {
+        SetCtrlVal(panelMain, MAIN_STATUS, "error:FLASH-address out of range");
+        return 0;
+    }
+    FlushInQ(comPort);
+    FlushOutQ(comPort);
+    txCommand = CMD_XFLASH_CLEAR;
+    txParam = address;
+    PutFrameWord(txBuf, 0, kSyncFromPC);
+    PutFrameWord(txBuf, 1, CMD_XFLASH_CLEAR);
+    PutFrameWord(txBuf, 2, address);
+    for (int w = 3; w < kFrameWords; ++w)
+        PutFrameWord(txBuf, w, 0x00AA);
+    char text[kStatusTextLen + 1];
+    if ((address - kDataMemoryBase) % kPageWords == 0) {
+        std::snprintf(text, sizeof text, "Clearing X-FLASH-PAGE: %2d ...", PageOf(address));
+    } else {
+        std::snprintf(text, sizeof text, "page address not valid!");
+    }
+    SetStatusText(text);
+    rxResult = 0;
+    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
+    int result = 0;
+    if (Answered()) {
+        std::strncat(statusText, " OK!", sizeof statusText - std::strlen(statusText) - 1);
+        result = 1;
+    } else {
+        SetStatusText("Timeout-RS-232...");
+    }
+    ShowStatusText();
+    return result;
+}
+
+int WriteXFLASH(uint16_t address, int count, const uint16_t* words) {
+    FlushInQ(comPort);
+    FlushOutQ(comPort);
+    txCommand = CMD_XFLASH_WRITE;
+    std::memset(txBuf, 0, sizeof txBuf);
+    if (count > kBlockWords)
+        count = kBlockWords;  // the frame has room for 8
+    PutFrameWord(txBuf, 0, kSyncFromPC);
+    PutFrameWord(txBuf, 1, CMD_XFLASH_WRITE);
+    PutFrameWord(txBuf, 2, address);
+    PutFrameWord(txBuf, 3, static_cast<uint16_t>(count));
+    for (int i = 0; i < count; ++i)
+        PutFrameWord(txBuf, 4 + i, words[i]);
+    rxResult = 0;
+    for (auto& w : PP)
+        w = 0;
+    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
+    return Answered() ? 1 : 0;
+}
+
+int WritePageToXFLASH(uint16_t address, const uint16_t* words) {
+    char page[kStatusTextLen + 1];
+    std::snprintf(page, sizeof page, "Writing X-FLASH-PAGE: %2d ...", PageOf(address));
+    SetStatusText("");
+    SetAxisScalingMode(panelMain, MAIN_MEAS_GRAPH, VAL_XAXIS, VAL_MANUAL, 1.0, pixelCount);
+    DeleteGraphPlot(panelMain, MAIN_MEAS_GRAPH, VAL_DELETE_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
+    char text[2 * kStatusTextLen];  // SetStatusText keeps the first 72 characters
+    for (int k = 0; k < kPageWords; k += kBlockWords) {
+        if (WriteXFLASH(static_cast<uint16_t>(address + k), kBlockWords, words + k) == 0) {
+            std::snprintf(text, sizeof text, "%s Error!", page);
+            SetStatusText(text);
+            ShowStatusText();
+            return 0;
+        }
+        std::snprintf(text, sizeof text, "%s OK!", page);
+        SetStatusText(text);
+        PlotRectangle(panelMain, MAIN_MEAS_GRAPH, 1.0, 0.0, k, 1.0, kColorGreen, kColorGreen);
+        SetCtrlVal(panelMain, MAIN_VALUE_PX, static_cast<int>(PP[0]) - address);
+        ShowStatusText();
+    }
+    return 1;
+}
+
+SCOPE_CTRL_CALLBACK(CC_TBOXCalib) {
+    if (event != EVENT_RIGHT_DOUBLE_CLICK)
+        return 0;
+    const bool on = serviceMode == 0;
+    Dim(CALIB_SELECT_FILE, !on);
+    Dim(CALIB_FILE, !on);
+    SetCtrlAttribute(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE, on ? 1 : 0);
+    Dim(CALIB_WRITE_XFLASH, true);
+    serviceMode = on ? 1 : 0;
+    return 0;
+}
+
+SCOPE_CTRL_CALLBACK(CC_PICBTNSelectCalibFile) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (ReadCalibrationDataFromFile(calibFilePath, linTable) == 1) {
+        ResetTextBox(panelCalib, CALIB_FILE, calibFilePath);
+        SetCtrlVal(panelCalib, CALIB_UMSLOPE, static_cast<float>(para1.umSlope / 1024.0));
+        Dim(CALIB_WRITE_XFLASH, false);
+    } else {
+        ResetTextBox(panelCalib, CALIB_FILE, kNoFile);
+    }
+    return 0;
+}
+
+SCOPE_CTRL_CALLBACK(CC_WriteXFLASH) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    std::string line;
+    GetTextBoxLine(panelCalib, CALIB_FILE, 0, &line);
+    if (line.compare(0, 14, "No Calibration") == 0) {
+        MessagePopup("Attention!", "Look-Up-Table not written - no such file selected!");
+        return 0;
+    }
+    for (uint16_t page : kTablePages) {
+        if (ClearXFLASH(page) == 0)
+            return 0;
+        Delay(kAfterClear);
+    }
+    for (int p = 0; p < 4; ++p) {
+        if (WritePageToXFLASH(kTablePages[p], linTable + p * kPageWords) == 0)
+            return 0;
+    }
+    return 0;
+}
+
+SCOPE_CTRL_CALLBACK(CC_ReadXFLASH) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    SetAxisScalingMode(panelMain, MAIN_MEAS_GRAPH, VAL_XAXIS, VAL_MANUAL, 1.0, hwInfoW7);
+    DeleteGraphPlot(panelMain, MAIN_MEAS_GRAPH, VAL_DELETE_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
+    return 0;
+}

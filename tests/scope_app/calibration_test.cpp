@@ -1,0 +1,168 @@
+// Calibration files and programming the linearisation table into the stand-in sensor.
+#include "scope/app/calibration.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_inspect.h"
+#include "scope/app/callbacks.h"
+#include "scope/app/colors.h"
+#include "scope/app/paraset.h"
+#include "scope/app/scope_uir.h"
+#include "scope/app/state.h"
+#include "scope/link/com232.h"
+#include "tests/scope_support/scope_fixture.h"
+
+namespace {
+
+using scope_test::Attr;
+using scope_test::CtrlDouble;
+using scope_test::CtrlString;
+
+std::string CalibrationText(int values, const char* first = "[HEADER]") {
+    std::string t = std::string(first) + "\r\n";
+    const char* labels[] = {"Serial", "Type", "Begin", "End", "um-Slope", "Offset", "A", "B"};
+    const char* items[] = {"123", "7", "1", "4096", "15.875", "0.5", "1", "2"};
+    for (int i = 0; i < 8; ++i)
+        t += std::string(labels[i]) + "\t" + items[i] + "\r\n";
+    t += "[XFLASH]\r\n";
+    for (int i = 0; i < values; ++i)
+        t += std::to_string(1000 + i) + (i % 16 == 15 ? "\r\n" : " ");
+    return t;
+}
+
+class Calibration : public scope_test::ScopeFixture {
+  protected:
+    void Call(int control, int event) {
+        switch (control) {
+            case CALIB_HWINFO:
+                CC_TBOXCalib(panelCalib, control, event, nullptr, 0, 0);
+                break;
+            case CALIB_SELECT_FILE:
+                CC_PICBTNSelectCalibFile(panelCalib, control, event, nullptr, 0, 0);
+                break;
+            case CALIB_WRITE_XFLASH:
+                CC_WriteXFLASH(panelCalib, control, event, nullptr, 0, 0);
+                break;
+            default:
+                FAIL();
+        }
+    }
+    void Load(const std::string& text) {
+        const std::string path = programDir->File("XF-LINEAR.DAT");
+        std::ofstream(path, std::ios::binary) << text;
+        ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, path});
+        Call(CALIB_SELECT_FILE, EVENT_COMMIT);
+    }
+};
+
+TEST_F(Calibration, AGoodFileFillsTheTableAndTheSlope) {
+    StartWithoutSensor();
+    Call(CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);  // service state on
+    EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE), 1);
+    EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 1);
+    Load(CalibrationText(1024));
+    EXPECT_EQ(para1.umSlope, 16256u);
+    EXPECT_DOUBLE_EQ(CtrlDouble(panelCalib, CALIB_UMSLOPE), 15.875);
+    EXPECT_EQ(linTable[0], 1000);
+    EXPECT_EQ(linTable[1023], 2023);
+    EXPECT_EQ(linTable[1024], 0);
+    std::string line;
+    GetTextBoxLine(panelCalib, CALIB_FILE, 0, &line);
+    EXPECT_EQ(line, programDir->File("XF-LINEAR.DAT"));
+    EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 0);
+
+    Call(CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);
+    EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE), 0);
+    Call(CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);
+    EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE), 1);
+    EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 1);  // load again first
+}
+
+TEST_F(Calibration, ShortOrMisorderedFilesAreRefused) {
+    StartWithoutSensor();
+    struct Case {
+        std::string text;
+        uint32_t slope;
+    };
+    for (const Case& c :
+         {Case{CalibrationText(1000), 16256}, Case{CalibrationText(1024, "[XFLASH]"), 1024}}) {
+        para1.umSlope = 1024;
+        linTable[5] = 77;
+        Load(c.text);
+        EXPECT_EQ(para1.umSlope, c.slope);
+        EXPECT_EQ(linTable[5], 77);
+        std::string line;
+        GetTextBoxLine(panelCalib, CALIB_FILE, 0, &line);
+        EXPECT_EQ(line, "No Calibration-Data-File selected!");
+    }
+    ui_inspect::QueuePopupAnswer({VAL_NO_FILE_SELECTED, ""});
+    Call(CALIB_SELECT_FILE, EVENT_COMMIT);
+    EXPECT_EQ(linTable[5], 77);
+}
+
+TEST_F(Calibration, ProgrammingClearsAndWritesPagesEightToEleven) {
+    StartWith({});
+    Load(CalibrationText(1024));
+    Call(CALIB_WRITE_XFLASH, EVENT_COMMIT);
+    const auto frames = NewFrames();
+    ASSERT_EQ(frames.size(), 4u + 128u);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(frames[p].Command(), 180);
+        EXPECT_EQ(frames[p].Word(2), 0x1800 + 256 * p);
+        for (int w = 3; w < 18; ++w)
+            EXPECT_EQ(frames[p].Word(w), 0x00AA);
+    }
+    for (int b = 0; b < 128; ++b) {
+        const auto& f = frames[4 + b];
+        ASSERT_EQ(f.Command(), 182);
+        EXPECT_EQ(f.Word(2), 0x1800 + 8 * b);
+        EXPECT_EQ(f.Word(3), 8);
+        EXPECT_EQ(f.Word(4), 1000 + 8 * b);
+    }
+    const auto memory = sensor->Memory();
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ(memory[0x800 + i], linTable[i]) << i;
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Writing X-FLASH-PAGE: 11 ... OK!");
+    int bars = 0;
+    for (const auto& p : ui_inspect::Plots(panelMain, MAIN_MEAS_GRAPH))
+        bars += p.color == kColorGreen;
+    EXPECT_EQ(bars, 32);  // each page starts with a cleared graph
+}
+
+TEST_F(Calibration, ASilentSensorStopsAtTheFirstClear) {
+    mirx::sensor::Options options;
+    options.faults.silent = true;
+    StartWith(options);
+    Load(CalibrationText(1024));
+    Call(CALIB_WRITE_XFLASH, EVENT_COMMIT);
+    EXPECT_EQ(NewFrames().size(), 1u);
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Timeout-RS-232...");
+}
+
+TEST_F(Calibration, WriteWithoutAFileIsRefused) {
+    StartWith({});
+    ResetTextBox(panelCalib, CALIB_FILE, "No Calibration-Data-File selected!");
+    ui_inspect::ClearPopupsShown();
+    Call(CALIB_WRITE_XFLASH, EVENT_COMMIT);
+    ASSERT_EQ(ui_inspect::PopupsShown().size(), 1u);
+    EXPECT_EQ(ui_inspect::PopupsShown()[0].title, "Attention!");
+    EXPECT_EQ(ui_inspect::PopupsShown()[0].text,
+              "Look-Up-Table not written - no such file selected!");
+    EXPECT_EQ(NewFrames().size(), 0u);
+}
+
+TEST_F(Calibration, PageZeroIsNeverCleared) {
+    StartWith({});
+    EXPECT_EQ(ClearXFLASH(0x1000), 0);
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "error:FLASH-address out of range");
+    EXPECT_EQ(NewFrames().size(), 0u);
+    EXPECT_EQ(ClearXFLASH(7936), 1);
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Clearing X-FLASH-PAGE: 15 ... OK!");
+}
+
+}  // namespace
