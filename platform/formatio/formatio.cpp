@@ -86,3 +86,33 @@ int ScanIntegers16(ScanFileHandle* file, uint16_t* values, int count) {
     }
     return count;
 }
+
+int ArrayToFileU16(const char* path, const uint16_t* values, int count, int perLine, int width) {
+    if (!path || !values || count < 0 || perLine < 1)
+        return -1;
+    const std::string temp = std::string(path) + ".tmp$$";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        return -2;
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        const bool lineEnd = (i + 1) % perLine == 0 || i + 1 == count;
+        ok = std::fprintf(f, "%*u%s", width, static_cast<unsigned>(values[i]),
+                          lineEnd ? "\r\n" : "") > 0;
+    }
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path) != 0) {
+        std::remove(temp.c_str());
+        return -3;
+    }
+    return 0;
+}
+
+int FileToArrayU16(const char* path, uint16_t* values, int count) {
+    ScanFileHandle* file = OpenScanFile(path);
+    if (!file)
+        return -1;
+    const int n = ScanIntegers16(file, values, count);
+    CloseScanFile(file);
+    return n == count ? 0 : -2;
+}

@@ -19,3 +19,9 @@ bool ScanReal(ScanFileHandle* file, double* value);
 
 // count integers, each stored as its low 16 bits; the number read before the first failure.
 int ScanIntegers16(ScanFileHandle* file, uint16_t* values, int count);
+
+// Array files: unsigned 16-bit values as text, perLine to a line, each right-aligned in width
+// characters. Writing replaces the file whole (a temporary file beside it, renamed over it).
+// 0, or negative on failure; reading fails unless all count values are there.
+int ArrayToFileU16(const char* path, const uint16_t* values, int count, int perLine, int width);
+int FileToArrayU16(const char* path, uint16_t* values, int count);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/formatio/formatio.h"
 #include "platform/inifile/inifile.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
@@ -11,6 +12,7 @@
 #include "scope/app/state.h"
 #include "scope/link/com232.h"
 #include "scope/link/hwinfo.h"
+#include "scope/link/payload.h"
 
 namespace {
 
@@ -142,4 +144,39 @@ void ReadParaFromFileI(const char* path) {
         TakeSet(ini, kPara1Section, para1, kPara1Fields);
     }
     Ini_Dispose(ini);
+}
+
+char dataFilePath[MAX_PATHNAME_LEN];
+
+namespace {
+constexpr int kPlainValues = 30;
+constexpr int kPlainWidth = 6;
+}  // namespace
+
+void SendParaToFile() {
+    GetPanelValues();
+    uint16_t values[kPlainValues];
+    CopyVarsToPP(0);
+    for (int i = 0; i < 15; ++i)
+        values[i] = PP[i];
+    CopyVarsToPP(1);
+    for (int i = 0; i < 15; ++i)
+        values[15 + i] = PP[i];
+    ArrayToFileU16(dataFilePath, values, kPlainValues, 15, kPlainWidth);
+}
+
+void ReadParaFromFile() {
+    if (FileSelectPopup(popupDir, "TVOXpara.cfg", "*.cfg", "T-VOX-KN-Series-Parameter-File",
+                        VAL_LOAD_BUTTON, 0, 1, 1, 1, dataFilePath) <= 0) {
+        return;
+    }
+    uint16_t values[kPlainValues];
+    if (FileToArrayU16(dataFilePath, values, kPlainValues) != 0)
+        return;
+    for (int i = 0; i < 15; ++i)
+        PP[i] = values[i];
+    CopyPPtoVars(0);
+    for (int i = 0; i < 15; ++i)
+        PP[i] = values[15 + i];
+    CopyPPtoVars(1);
 }

@@ -9,3 +9,9 @@ void ReadAppVarFromIniFile(const char* path);
 // Both parameter sets as named integers ("PARA0", "PARA1").
 void SendParaToFileI(const char* path);
 void ReadParaFromFileI(const char* path);
+
+// Both sets as 30 plain numbers, the payload words a SEND carries; nothing in the program
+// invokes them.
+void SendParaToFile();
+void ReadParaFromFile();
+extern char dataFilePath[];

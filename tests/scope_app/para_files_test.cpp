@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_inspect.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/paraset.h"
 #include "scope/app/scope_uir.h"
@@ -157,6 +160,46 @@ TEST_F(Files, SavingReplacesTheWholeFile) {
     for (size_t pos = 0; (pos = text.find(" = ", pos)) != std::string::npos; ++pos)
         ++items;
     EXPECT_EQ(items, 28u);
+}
+
+}  // namespace
+
+namespace {
+
+class PlainFile : public scope_test::ScopeFixture {
+  protected:
+    void SetUp() override { StartWithoutSensor(); }
+};
+
+TEST_F(PlainFile, ExportOfTheDefaultSetsAndBack) {
+    const std::string path = programDir->File("TVOXpara.cfg");
+    std::snprintf(dataFilePath, MAX_PATHNAME_LEN, "%s", path.c_str());
+    SendParaToFile();
+    std::ifstream f(path);
+    std::vector<long> values;
+    for (long v; f >> v;)
+        values.push_back(v);
+    ASSERT_EQ(values.size(), 30u);
+    const std::vector<long> head = {500, 1, 1, 1, 1, 1024, 512, 100, 100};
+    EXPECT_EQ(std::vector<long>(values.begin(), values.begin() + 9), head);
+    const std::vector<long> tail = {1024, 0, 32767, 0};
+    EXPECT_EQ(std::vector<long>(values.end() - 4, values.end()), tail);
+
+    para0.power = 1;
+    para1.umSlope = 7;
+    ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, path});
+    ReadParaFromFile();
+    EXPECT_EQ(para0.power, 500);
+    EXPECT_EQ(para1.umSlope, 1024u);
+}
+
+TEST_F(PlainFile, AShortFileChangesNothing) {
+    const std::string path = programDir->File("short.cfg");
+    std::ofstream(path) << "1 2 3\r\n";
+    para0.power = 321;
+    ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, path});
+    ReadParaFromFile();
+    EXPECT_EQ(para0.power, 321);
 }
 
 }  // namespace
