@@ -117,25 +117,6 @@ constexpr HelpPlacement kPlacements[] = {
     {RES_CONNECT, CONNECT_DISCARD, CONNECT_DISCARD, Box::TEXT3, 0, -200, -65},
 };
 
-int PanelOf(int resource) {
-    switch (resource) {
-        case RES_MAIN:
-            return panelMain;
-        case RES_PARA1:
-            return panelPara1;
-        case RES_PARA2:
-            return panelPara2;
-        case RES_DIAG:
-            return panelDiag;
-        case RES_CALIB:
-            return panelCalib;
-        case RES_CONNECT:
-            return panelConnect;
-        default:
-            return 0;
-    }
-}
-
 bool IsChildOfMain(int resource) {
     return resource == RES_PARA1 || resource == RES_PARA2 || resource == RES_DIAG ||
            resource == RES_CALIB;
@@ -143,7 +124,7 @@ bool IsChildOfMain(int resource) {
 
 const HelpPlacement* FindPlacement(int panel, int control) {
     for (const auto& p : kPlacements) {
-        if (PanelOf(p.resource) == panel && p.control == control)
+        if (PanelOfResource(p.resource) == panel && p.control == control)
             return &p;
     }
     return nullptr;
@@ -161,7 +142,8 @@ void AttachTooltips() {
         std::string text = t.text;
         if (t.diagnostics && !supported)
             text += kNotSupported;
-        SetCtrlToolTipAttribute(PanelOf(t.resource), t.control, ATTR_TOOLTIP_TEXT, text.c_str());
+        SetCtrlToolTipAttribute(PanelOfResource(t.resource), t.control, ATTR_TOOLTIP_TEXT,
+                                text.c_str());
     }
 }
 

@@ -22,21 +22,6 @@ struct WordControl {
     uint16_t* field;
 };
 
-int PanelOf(int resource) {
-    switch (resource) {
-        case RES_MAIN:
-            return panelMain;
-        case RES_PARA1:
-            return panelPara1;
-        case RES_PARA2:
-            return panelPara2;
-        case RES_DIAG:
-            return panelDiag;
-        default:
-            return panelConnect;
-    }
-}
-
 // In the order the controls are read.
 const WordControl kReadOrder[] = {
     {RES_MAIN, MAIN_EBEG, &para0.evalBegin},
@@ -89,10 +74,10 @@ const WordControl kWriteOrder[] = {
 };
 
 void Read(const WordControl& w) {
-    GetCtrlVal(PanelOf(w.resource), w.control, w.field);
+    GetCtrlVal(PanelOfResource(w.resource), w.control, w.field);
 }
 void Write(const WordControl& w) {
-    SetCtrlVal(PanelOf(w.resource), w.control, *w.field);
+    SetCtrlVal(PanelOfResource(w.resource), w.control, *w.field);
 }
 
 void Dim(int panel, int control, bool dimmed) {

@@ -1,5 +1,7 @@
 #include "scope/app/state.h"
 
+#include "scope/app/scope_uir.h"
+
 int panelMain;
 int panelPara1;
 int panelPara2;
@@ -26,3 +28,22 @@ char iniPath[MAX_PATHNAME_LEN];
 char paraFilePath[MAX_PATHNAME_LEN];
 char popupDir[MAX_PATHNAME_LEN];
 int versionLabel;
+
+int PanelOfResource(int resource) {
+    switch (resource) {
+        case RES_MAIN:
+            return panelMain;
+        case RES_PARA1:
+            return panelPara1;
+        case RES_PARA2:
+            return panelPara2;
+        case RES_DIAG:
+            return panelDiag;
+        case RES_CALIB:
+            return panelCalib;
+        case RES_CONNECT:
+            return panelConnect;
+        default:
+            return 0;
+    }
+}

@@ -16,6 +16,9 @@ extern int panelDiag;
 extern int panelCalib;
 extern int panelConnect;
 
+// The handle of the panel loaded from a resource number (0 for an unknown one).
+int PanelOfResource(int resource);
+
 // Source or target of GET and SEND.
 enum MemTarget : int { MEM_RAM = 1, MEM_EEPROM = 2, MEM_FILE = 3 };
 extern MemTarget memTarget;

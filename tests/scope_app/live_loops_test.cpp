@@ -23,17 +23,11 @@ namespace {
 using mirx::sensor::ReceivedFrame;
 using scope_test::After;
 using scope_test::Attr;
+using scope_test::Commands;
 using scope_test::CtrlString;
 using scope_test::KeyPress;
 using scope_test::LeftClick;
 using scope_test::RightClick;
-
-std::vector<uint16_t> Commands(const std::vector<ReceivedFrame>& frames) {
-    std::vector<uint16_t> out;
-    for (const auto& f : frames)
-        out.push_back(f.Command());
-    return out;
-}
 
 int CountCommand(const std::vector<ReceivedFrame>& frames, uint16_t command) {
     int n = 0;

@@ -24,15 +24,9 @@ namespace {
 using mirx::sensor::ReceivedFrame;
 using scope_test::After;
 using scope_test::Attr;
+using scope_test::Commands;
 using scope_test::CtrlString;
 using scope_test::LeftClick;
-
-std::vector<uint16_t> Commands(const std::vector<ReceivedFrame>& frames) {
-    std::vector<uint16_t> out;
-    for (const auto& f : frames)
-        out.push_back(f.Command());
-    return out;
-}
 
 class Threshold : public scope_test::ScopeFixture {
   protected:

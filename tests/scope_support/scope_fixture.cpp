@@ -54,6 +54,13 @@ void After(double delay, std::function<void()> f) {
     QTimer::singleShot(static_cast<int>(delay * 1000), QCoreApplication::instance(), std::move(f));
 }
 
+std::vector<uint16_t> Commands(const std::vector<mirx::sensor::ReceivedFrame>& frames) {
+    std::vector<uint16_t> out;
+    for (const auto& f : frames)
+        out.push_back(f.Command());
+    return out;
+}
+
 std::string CtrlString(int panel, int control) {
     std::string s;
     GetCtrlVal(panel, control, &s);

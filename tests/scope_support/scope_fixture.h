@@ -25,6 +25,9 @@ void KeyPress(int panel, int control, int qtKey);
 // Runs f from the event loop after delay seconds, e.g. a click while a loop runs.
 void After(double delay, std::function<void()> f);
 
+// The command words of frames, in order.
+std::vector<uint16_t> Commands(const std::vector<mirx::sensor::ReceivedFrame>& frames);
+
 std::string CtrlString(int panel, int control);
 int CtrlInt(int panel, int control);
 double CtrlDouble(int panel, int control);
