@@ -14,7 +14,6 @@ constexpr double kEdgeMarkBottom = 0.25;
 constexpr double kEdgeMarkTop = 1.0;
 constexpr double kBandBottom = 0.0;
 constexpr double kBandTop = 0.35;
-constexpr int kFirstDiagnosticsFirmware = 322;
 
 int Bit(int value, int bit) {
     return (value >> bit) & 1;
@@ -253,8 +252,14 @@ void PlotVIDEOBarGraph() {
     DrawToleranceBand(S, U, L, cursor);
     ShowLamps();
 
-    if (firmwareVersion < kFirstDiagnosticsFirmware)
+    if (firmwareVersion < kDiagnosticsFirmware)
         return;
     ShowDiagnosticsResults();
     SetCtrlVal(panelMain, MAIN_LED_DIAG, (diagStatus & 0xFFF) != 0 ? 1 : 0);
+}
+
+void SetAnalogDisplaysVisible(bool visible) {
+    for (int c : {MAIN_ANALOG, MAIN_ANALOG_MAX, MAIN_ANALOG_MIN, MAIN_RESET, MAIN_ANALOG_GROUP}) {
+        SetCtrlAttribute(panelMain, c, ATTR_VISIBLE, visible ? 1 : 0);
+    }
 }

@@ -3,3 +3,6 @@
 #pragma once
 
 void PlotVIDEOBarGraph();
+
+// The analog-output displays and the RESET button, shown while the Analog-Out-Mode is not 0.
+void SetAnalogDisplaysVisible(bool visible);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kFirstDiagnosticsFirmware = 322;
 constexpr const char* kNotSupported = ", not supported in firmware V3.21";
 constexpr int kVersionLabel = -1;  // the run-time label; its ID is in versionLabel
 
@@ -133,7 +132,7 @@ const HelpPlacement* FindPlacement(int panel, int control) {
 }  // namespace
 
 void AttachTooltips() {
-    const bool supported = firmwareVersion >= kFirstDiagnosticsFirmware;
+    const bool supported = firmwareVersion >= kDiagnosticsFirmware;
     for (const auto& t : kTooltips) {
         if (t.control == kVersionLabel) {
             SetCtrlToolTipAttribute(panelMain, versionLabel, ATTR_TOOLTIP_TEXT, buildDateText);

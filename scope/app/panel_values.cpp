@@ -4,6 +4,7 @@
 
 #include "platform/ui/ui.h"
 #include "scope/app/colors.h"
+#include "scope/app/displays.h"
 #include "scope/app/graphs.h"
 #include "scope/app/paraset.h"
 #include "scope/app/scope_uir.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kFirstDiagnosticsFirmware = 322;
 constexpr int kPixelBarColor = 0xA0A0A0;
 constexpr double kCursorY = 0.75;
 
@@ -119,7 +119,7 @@ DiagnosticsRow DiagnosticsFor(uint16_t mode) {
 }
 
 void ShowDiagnosticsMode() {
-    if (firmwareVersion < kFirstDiagnosticsFirmware) {
+    if (firmwareVersion < kDiagnosticsFirmware) {
         for (int c : {DIAG_RES_VLOW, DIAG_RES_EDGE}) {
             SetCtrlVal(panelDiag, c, "not activated FW 3.21");
             Dim(panelDiag, c, true);
@@ -156,7 +156,7 @@ void ShowVideoThreshold() {
 }
 
 void ShowPaperTrigger() {
-    const bool off = firmwareVersion < kFirstDiagnosticsFirmware || para0.paperTriggMode == 0;
+    const bool off = firmwareVersion < kDiagnosticsFirmware || para0.paperTriggMode == 0;
     for (int c : {DIAG_PAPER_AUTO, DIAG_PAPER_FIX, DIAG_PAPER_ANALOG})
         Dim(panelDiag, c, off);
     Dim(panelMain, MAIN_LED_OUT1, off);
@@ -228,9 +228,7 @@ void SetPanelValues() {
         Dim(panelPara2, PARA2_VTHDMODE, false);
     }
     const bool analog = para0.analogOutMode != 0;
-    for (int c : {MAIN_ANALOG, MAIN_ANALOG_MAX, MAIN_ANALOG_MIN, MAIN_RESET, MAIN_ANALOG_GROUP}) {
-        SetCtrlAttribute(panelMain, c, ATTR_VISIBLE, analog ? 1 : 0);
-    }
+    SetAnalogDisplaysVisible(analog);
     RebuildThresholdLine();
     ShowMeasurementGraph();
 }

@@ -2,6 +2,7 @@
 // set-point, and the analog-output displays shown by the Analog-Out-Mode.
 #include "platform/ui/ui.h"
 #include "scope/app/callbacks.h"
+#include "scope/app/displays.h"
 #include "scope/app/help.h"
 #include "scope/app/paraset.h"
 #include "scope/app/scope_uir.h"
@@ -127,8 +128,6 @@ SCOPE_CTRL_CALLBACK(CC_DROPanaMode) {
         return 0;
     uint16_t mode = 0;
     GetCtrlVal(panelPara1, PARA1_ANAMODE, &mode);
-    for (int c : {MAIN_ANALOG, MAIN_ANALOG_MAX, MAIN_ANALOG_MIN, MAIN_RESET, MAIN_ANALOG_GROUP}) {
-        SetCtrlAttribute(panelMain, c, ATTR_VISIBLE, mode > 0 ? 1 : 0);
-    }
+    SetAnalogDisplaysVisible(mode > 0);
     return 0;
 }

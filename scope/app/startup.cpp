@@ -7,6 +7,7 @@
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
+#include "scope/app/displays.h"
 #include "scope/app/help.h"
 #include "scope/app/para_files.h"
 #include "scope/app/paraset.h"
@@ -120,12 +121,6 @@ int ReadU16(int panel, int control) {
     uint16_t v = 0;
     GetCtrlVal(panel, control, &v);
     return v;
-}
-
-void SetAnalogDisplaysVisible(bool visible) {
-    for (int c : {MAIN_ANALOG, MAIN_ANALOG_MAX, MAIN_ANALOG_MIN, MAIN_RESET, MAIN_ANALOG_GROUP}) {
-        SetCtrlAttribute(panelMain, c, ATTR_VISIBLE, visible ? 1 : 0);
-    }
 }
 
 void DiscardPanels() {

@@ -28,26 +28,12 @@ constexpr const char* kHelpSave =
     "SAVE V-THD:\nWith this button the actual video-threshold\nis stored to the EEPROM of the "
     "sensor.\nATTENTION: LIGHT-MEASURING \nSECTION MUST BE FREE !";
 
-constexpr uint16_t kBlockOffsets[] = {0, 64, 128, 192};
 constexpr double kReadBackPause = 0.1;
 
 bool FixedMode() {
     uint16_t mode = 0;
     GetCtrlVal(panelPara2, PARA2_VTHDMODE, &mode);
     return mode == 0;
-}
-
-// The four blocks of a curve, each asked for only when the one before came; the receive
-// callback is off the port meanwhile so the blocks are not taken for frames.
-void ReadCurve(uint16_t type) {
-    DetachRxCallback();
-    FlushInQ(comPort);
-    FlushOutQ(comPort);
-    for (uint16_t offset : kBlockOffsets) {
-        if (ReadData64(offset, type) <= 0)
-            break;
-    }
-    AttachRxCallback();
 }
 
 void ShowVideoGraphOnly() {
@@ -83,7 +69,7 @@ int GetEEThreshold() {
     uint16_t type = 0;
     GetCtrlVal(panelPara2, PARA2_DATA64TYPE, &type);
     data64Type = type;
-    ReadCurve(type);
+    ReadCurve64(type);
     PlotVIDEOBarGraph();
     ScaleVideoAxis();
     PlotVIDEOCurve(videoData, FixedMode() ? thresholdLine : eeThreshold, pixelAxis,
@@ -92,7 +78,7 @@ int GetEEThreshold() {
 }
 
 int GetEEVideoLimit() {
-    ReadCurve(DATA64_VIDEO_LIMIT);
+    ReadCurve64(DATA64_VIDEO_LIMIT);
     PlotVIDEOBarGraph();
     ScaleVideoAxis();
     BeginRedraw();
@@ -148,7 +134,7 @@ SCOPE_CTRL_CALLBACK(CC_SLIDEVideoThreshold) {
             if (FixedMode())
                 break;
             data64Type = DATA64_VIDEO;
-            ReadCurve(DATA64_VIDEO);
+            ReadCurve64(DATA64_VIDEO);
             transferState = 1;
             ProcessSystemEvents();
             break;

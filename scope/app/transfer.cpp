@@ -29,8 +29,6 @@ constexpr const char* kHelpReset =
     "RESET-BUTTON:\nReset the actual maxima und minima\nanalog-out values at the MIRX-sensor.\nNo "
     "software/hardware reset is done !";
 
-constexpr uint16_t kVideoBlockOffsets[] = {0, 64, 128, 192};
-
 void Dim(int panel, int control, bool dimmed) {
     SetCtrlAttribute(panel, control, ATTR_DIMMED, dimmed ? 1 : 0);
 }
@@ -62,21 +60,6 @@ void SendMeasurementRequest() {
     FillTxBuf(CMD_MEASUREMENT, 0, PP);
     rxResult = 0;
     ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
-}
-
-// All four blocks of the video signal; false when one failed (the rest are not asked for).
-bool ReadVideoBlocks() {
-    DetachRxCallback();
-    FlushBoth();
-    bool ok = true;
-    for (uint16_t offset : kVideoBlockOffsets) {
-        if (ReadData64(offset, static_cast<uint16_t>(data64Type)) <= 0) {
-            ok = false;
-            break;
-        }
-    }
-    AttachRxCallback();
-    return ok;
 }
 
 void DrawVideoCycle() {
@@ -165,7 +148,7 @@ void PushVIDEO() {
             transferState = -1;
         } else {
             CopyPPtoRAW36();
-            if (ReadVideoBlocks())
+            if (ReadCurve64(static_cast<uint16_t>(data64Type)))
                 DrawVideoCycle();
         }
         ProcessSystemEvents();

@@ -147,7 +147,7 @@ void ApplyModelRow(const ModelRow& row) {
         teachRangeHigh = pixelCount;
     }
     if (row.showDiagnostics)
-        ShowDiagnostics(firmwareVersion >= 322 ? 1 : 0);
+        ShowDiagnostics(firmwareVersion >= kDiagnosticsFirmware ? 1 : 0);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ extern uint16_t iniHwType;
 extern uint16_t teachRangeLow;
 extern uint16_t teachRangeHigh;
 
+// The sensor's diagnostics and paper trigger exist from this firmware on (version x 100).
+inline constexpr int kDiagnosticsFirmware = 322;
+
 inline constexpr int kVideoPoints = 256;
 // x position in pixels of each of the 256 video points.
 extern double pixelAxis[kVideoPoints];

@@ -204,3 +204,18 @@ int ReadData64(uint16_t offset, uint16_t type) {
     SetCtrlVal(panelMain, MAIN_STATUS, text);
     return result;
 }
+
+bool ReadCurve64(uint16_t type) {
+    DetachRxCallback();
+    FlushInQ(comPort);
+    FlushOutQ(comPort);
+    bool ok = true;
+    for (uint16_t offset = 0; offset < kVideoPoints; offset += kData64Points) {
+        if (ReadData64(offset, type) <= 0) {
+            ok = false;
+            break;
+        }
+    }
+    AttachRxCallback();
+    return ok;
+}

@@ -31,3 +31,7 @@ int PushGETRAW();
 // One block of 64 points at offset 0, 64, 128 or 192 into the curve of the type; the receive
 // callback must be detached. 1 when the block was stored.
 int ReadData64(uint16_t offset, uint16_t type);
+
+// All four blocks of a curve, each asked for only when the one before came, with the receive
+// callback off the port meanwhile so the blocks are not taken for frames. true when all came.
+bool ReadCurve64(uint16_t type);
