@@ -8,7 +8,7 @@
 namespace mirx::sensor {
 namespace {
 
-enum class Kind { kFlag, kText, kCommand, kCount, kSeconds };
+enum class Kind { kFlag, kText, kCommand, kWord, kCount, kSeconds };
 
 struct OptionRow {
     std::string_view name;
@@ -34,6 +34,8 @@ constexpr OptionRow kOptionRows[] = {
     {"--garbage", Kind::kCommand, "CMD    fault: 7 noise bytes before the answer"},
     {"--refuse-restart", Kind::kFlag, "       fault: refuse the restart into the boot loader"},
     {"--no-banner", Kind::kFlag, "       fault: the boot loader sends no banner"},
+    {"--restart-status", Kind::kWord, "W      fault: the restart answer has status word W"},
+    {"--firmware-text-bytes", Kind::kCount, "N      send the firmware text as N bytes (not 72)"},
     {"--bad-write-ack", Kind::kCount, "N      fault: the N-th 0xB6 write is not echoed"},
     {"--bad-read-status", Kind::kCount, "N      fault: the N-th 0xB8 read has status 0x0000"},
     {"--srecord-error", Kind::kCount, "N      fault: \"Error\" for the N-th S-record"},
@@ -125,6 +127,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
         int number = 0;
         double seconds = 0;
         if ((row->kind == Kind::kCommand && !ParseCommand(value, &number)) ||
+            (row->kind == Kind::kWord && (!ParseCommand(value, &number) || number < 0)) ||
             (row->kind == Kind::kCount && !ParseCount(value, &number)) ||
             (row->kind == Kind::kSeconds && !ParseSeconds(value, &seconds)) ||
             (row->kind == Kind::kText && value.empty())) {
@@ -165,6 +168,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
             faults.refuse_restart = true;
         } else if (arg == "--no-banner") {
             faults.no_banner = true;
+        } else if (arg == "--restart-status") {
+            faults.restart_status = number;
+        } else if (arg == "--firmware-text-bytes") {
+            faults.firmware_text_bytes = number;
         } else if (arg == "--bad-write-ack") {
             faults.bad_write_ack = number;
         } else if (arg == "--bad-read-status") {

@@ -233,10 +233,13 @@ Answer Firmware::Teach(const Request& request) {
     return FrameAnswer(frame);
 }
 
-Answer Firmware::FirmwareText(const Request&) {
+Answer Firmware::FirmwareText(const Request& request) {
+    const std::size_t length = request.faults.firmware_text_bytes > 0
+                                   ? static_cast<std::size_t>(request.faults.firmware_text_bytes)
+                                   : kFirmwareTextBytes;
     Answer answer;
-    answer.bytes.assign(kFirmwareTextBytes, ' ');
-    const std::size_t n = std::min<std::size_t>(profile_.firmware_text.size(), kFirmwareTextBytes);
+    answer.bytes.assign(length, ' ');
+    const std::size_t n = std::min(profile_.firmware_text.size(), length);
     std::copy_n(profile_.firmware_text.begin(), n, answer.bytes.begin());
     return answer;
 }
@@ -430,8 +433,11 @@ Answer Firmware::MemoryRead(const Request& request) {
 
 Answer Firmware::Restart(const Request& request) {
     const bool accepted = !request.faults.refuse_restart && request.param == kRestartKey;
-    Answer answer = FrameAnswer(AnswerFrame(wire::kAnswerStatus, request.command,
-                                            accepted ? kRestartAccepted : kRestartRefused));
+    const uint16_t status = request.faults.restart_status >= 0
+                                ? static_cast<uint16_t>(request.faults.restart_status)
+                                : wire::kAnswerStatus;
+    Answer answer = FrameAnswer(
+        AnswerFrame(status, request.command, accepted ? kRestartAccepted : kRestartRefused));
     if (accepted) {
         answer.after = After::kEnterBootLoader;
     }

@@ -250,7 +250,9 @@ void Sensor::Impl::ReadInput(Clock::time_point now, bool hung_up) {
 
         if (current == Mode::kNormal) {
             std::vector<AssembledFrame> done;
-            const auto gap = std::max(kMinGap, kGapBytes * ByteTime(line_baud));
+            const auto gap = options.frame_gap > 0
+                                 ? Seconds(options.frame_gap)
+                                 : std::max(kMinGap, kGapBytes * ByteTime(line_baud));
             assembler.Feed(buffer, static_cast<std::size_t>(n), line.baud, first, byte_time, gap,
                            done);
             for (const AssembledFrame& frame : done) {

@@ -51,7 +51,7 @@ inline constexpr int kVideoLimitCurve = 3;
 // Identity of the simulated sensor.
 struct Profile {
     std::string name;
-    std::string firmware_text;  // sent as 72 bytes, padded with blanks
+    std::string firmware_text;  // sent as 72 bytes, padded with blanks (see firmware_text_bytes)
     uint16_t family = 103;
     uint16_t model = 20650;
     uint16_t pixel_count = 4096;
@@ -84,6 +84,8 @@ struct Faults {
     int long_answer = kNoCommand;   // answers carry 6 zero bytes more
     int garbage = kNoCommand;       // 7 noise bytes go out before the answer
     bool refuse_restart = false;    // 0xBB answered with word 2 = 0x0055; no boot loader
+    int restart_status = -1;        // 0 to 0xFFFF: status word of the 0xBB answer (else 0x00AA)
+    int firmware_text_bytes = 0;    // the firmware text goes out as N bytes, blank-padded or cut
     bool no_banner = false;         // the boot loader never sends its banner
     int bad_write_ack = 0;     // the N-th 0xB6 write is not stored and its answer does not echo
     int bad_read_status = 0;   // the N-th 0xB8 read answers with status word 0x0000
@@ -124,6 +126,8 @@ struct Options {
     // Called from the sensor's thread for every frame and record, e.g. for a verbose log.
     std::function<void(const ReceivedFrame&)> on_frame{};
     std::function<void(const BootRecord&)> on_boot_record{};
+    // Seconds of silence after which a partial frame is dropped; 0: 8 byte times, at least 10 ms.
+    double frame_gap = 0.0;
 };
 
 class Sensor {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/utility/data_types.h"
+
 // A text file open for scanning, or null when it cannot be opened.
 struct ScanFileHandle;
 ScanFileHandle* OpenScanFile(const char* path);
@@ -25,3 +27,38 @@ int ScanIntegers16(ScanFileHandle* file, uint16_t* values, int count);
 // 0, or negative on failure; reading fails unless all count values are there.
 int ArrayToFileU16(const char* path, const uint16_t* values, int count, int perLine, int width);
 int FileToArrayU16(const char* path, uint16_t* values, int count);
+
+// ---- Array files ------------------------------------------------------------------------------
+
+// The settings of the one layout implemented: unsigned 16-bit values (data type 6), the groups
+// one after the other in the array, one line per group, values separated by a tab, a text file
+// that replaces any file of the name. Other settings give FMTIO_ERR_ARGUMENT.
+inline constexpr int VAL_GROUPS_TOGETHER = 0;
+inline constexpr int VAL_GROUPS_AS_ROWS = 1;
+inline constexpr int VAL_SEP_BY_TAB = 2;
+inline constexpr int VAL_ASCII = 1;
+inline constexpr int VAL_TRUNCATE = 0;
+
+// Results of ArrayToFile and FileToArray: 0, or one of these.
+inline constexpr int FMTIO_ERR_ARGUMENT = -1;      // a setting that is not implemented, or null
+inline constexpr int FMTIO_ERR_CANNOT_OPEN = -2;   // the file or its temporary file won't open
+inline constexpr int FMTIO_ERR_WRITE_FAILED = -3;  // writing, syncing or renaming failed
+inline constexpr int FMTIO_ERR_READ_FAILED = -4;   // reading failed, or not a regular file
+inline constexpr int FMTIO_ERR_TOO_FEW = -5;       // the file ends before numberOfElements values
+inline constexpr int FMTIO_ERR_TOO_MANY = -6;      // more words follow the last value
+inline constexpr int FMTIO_ERR_NOT_A_NUMBER = -7;  // a word that is not a decimal integer
+inline constexpr int FMTIO_ERR_OUT_OF_RANGE = -8;  // a value the data type cannot hold
+
+// Writes numberOfElements values, numberOfGroups groups of equal size, one line of decimal words
+// per group, tab-separated, with CR LF line ends; fieldWidth has no effect. Replaces the file
+// whole: the text goes to a temporary file beside it that is renamed over it only when all of it
+// was written, so a failure leaves the old file as it was.
+int ArrayToFile(const char* fileName, const void* array, int dataType, int numberOfElements,
+                int numberOfGroups, int arrayDataOrder, int fileLayout, int columnSeparation,
+                int fieldWidth, int fileType, int fileAction);
+
+// Reads exactly numberOfElements values: decimal words (a sign allowed) separated by white space,
+// line ends of any kind. The array is filled only when the whole file is good; otherwise it is left
+// as it was and the first fault is returned.
+int FileToArray(const char* fileName, void* array, int dataType, int numberOfElements,
+                int numberOfGroups, int arrayDataOrder, int fileLayout, int fileType);

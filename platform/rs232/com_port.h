@@ -55,6 +55,9 @@ void ClosePort(int port);
 
 // Moves what the descriptor holds into the queue, as far as there is room.
 void FillQueue(ComPort& port);
+// Sleeps until the descriptor offers bytes or seconds passed, then moves them into the queue;
+// returns at once when the queue is full or the line is lost.
+void AwaitInput(ComPort& port, double seconds);
 // Marks the line as gone; the port reports kComErrUnknownIO from then on.
 void LoseLine(ComPort& port);
 

@@ -78,6 +78,19 @@ void FillQueue(ComPort& port) {
         QueueGrew(port);
 }
 
+void AwaitInput(ComPort& port, double seconds) {
+    FillQueue(port);
+    // A full queue leaves the rest with the driver: the descriptor stays readable and a poll
+    // would return at once, over and over.
+    if (port.lineLost || port.input.full())
+        return;
+    const Wait w = WaitFor(port, POLLIN, Timer() + seconds);
+    if (w == Wait::kLineGone)
+        LoseLine(port);
+    else if (w == Wait::kReady)
+        FillQueue(port);
+}
+
 int ReadBytes(ComPort& port, char* buffer, int count, int terminator) {
     const double deadline = Timer() + port.timeLimit;
     int stored = 0;

@@ -123,6 +123,19 @@ int GetInQLen(int port) {
     return static_cast<int>(p->input.size());
 }
 
+int ComWaitInput(int port, double seconds) {
+    auto [p, code] = Lookup(port);
+    if (p == nullptr)
+        return code;
+    if (!(seconds >= 0.0) || std::isinf(seconds))
+        return kComErrInvalidParameter;
+    rs232::AwaitInput(*p, seconds);
+    // A lost line is no line to sleep on, even while bytes from before it still wait.
+    if (p->lineLost)
+        return kComErrUnknownIO;
+    return static_cast<int>(p->input.size());
+}
+
 int GetOutQLen(int port) {
     auto [p, code] = Lookup(port);
     if (p == nullptr)

@@ -60,6 +60,13 @@ int GetOutQLen(int port);
 // written, or another negative code.
 int ComWrt(int port, const char* buffer, int count);
 
+// Sleeps until the line brings new bytes or seconds passed, without processing events, and
+// moves what came into the queue; bytes already queued do not end the wait. For polling loops
+// that must not process events yet must not keep a core busy. Returns the queue length, at once
+// when the queue is full; or a negative code: kComErrUnknownIO at once for a lost line (bytes
+// queued before it can still be read), kComErrInvalidParameter for a negative or infinite time.
+int ComWaitInput(int port, double seconds);
+
 // Reads count bytes, waiting at most the time limit; returns the number read (fewer, even 0, on the
 // time-out), or a negative code.
 int ComRd(int port, char* buffer, int count);

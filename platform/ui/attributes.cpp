@@ -1,11 +1,13 @@
 // Control attributes by number, and the bounding rectangle.
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/graph_widget.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/strip_chart_widget.h"
+#include "platform/ui/values.h"
 
 namespace mirx::ui {
 
@@ -68,11 +70,9 @@ int SetInt(Control& c, int attribute, int value) {
             ApplyGeometry(c);
             return 0;
         case ATTR_LEFT:
-            c.spec.left = value;
-            ApplyGeometry(c);
-            return 0;
         case ATTR_TOP:
-            c.spec.top = value;
+            (attribute == ATTR_LEFT ? c.spec.left : c.spec.top) =
+                std::clamp(value, -kMaxCoordinate, kMaxCoordinate);
             ApplyGeometry(c);
             return 0;
         case ATTR_WIDTH:
@@ -80,7 +80,8 @@ int SetInt(Control& c, int attribute, int value) {
             if (value < 0)
                 return UIE_INVALID_INDEX;
             c.spec.sizeToText = false;  // a size the program sets is kept
-            (attribute == ATTR_WIDTH ? c.spec.width : c.spec.height) = value;
+            (attribute == ATTR_WIDTH ? c.spec.width : c.spec.height) =
+                std::min(value, kMaxCoordinate);
             ApplyGeometry(c);
             return 0;
         case ATTR_FRAME_COLOR:
@@ -137,6 +138,14 @@ int SetInt(Control& c, int attribute, int value) {
         case ATTR_POINTS_PER_SCREEN:
             return strip ? strip->SetPointsPerScreen(value) : UIE_INVALID_ATTRIBUTE;
         case ATTR_MAX_ENTRY_LENGTH:
+            if (c.spec.kind == Kind::TextBox) {
+                if (value < 0)
+                    return UIE_INVALID_INDEX;
+                c.spec.maxLength = value;
+                c.text = FitTextBox(c, c.text);
+                ShowValue(c);
+                return 0;
+            }
             if (c.spec.kind != Kind::String)
                 return UIE_INVALID_ATTRIBUTE;
             if (value < 0)
@@ -218,7 +227,7 @@ int GetInt(const Control& c, int attribute, int* value) {
             *value = strip->PointsPerScreen();
             return 0;
         case ATTR_MAX_ENTRY_LENGTH:
-            if (c.spec.kind != Kind::String)
+            if (c.spec.kind != Kind::String && c.spec.kind != Kind::TextBox)
                 return UIE_INVALID_ATTRIBUTE;
             *value = c.spec.maxLength;
             return 0;

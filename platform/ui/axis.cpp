@@ -55,8 +55,11 @@ std::vector<double> NiceTicks(Span span, int maxTicks) {
 }
 
 QString TickLabel(double value, double step) {
-    const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
-    return QString::number(value, 'f', std::min(decimals, 6));
+    // Ticks of a range finer than the values' precision come out equal: a step of 0.
+    constexpr double kMostDecimals = 6;
+    const double decimals =
+        step > 0 && step < 1 ? std::min(std::ceil(-std::log10(step)), kMostDecimals) : 0;
+    return QString::number(value, 'f', static_cast<int>(decimals));
 }
 
 QRect DrawAxes(QPainter& painter, const QRect& rect, Span x, Span y, const QString& title,

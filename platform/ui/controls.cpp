@@ -33,6 +33,7 @@ namespace {
 constexpr int kDefaultLedOn = 0x00FF00;
 constexpr int kDefaultLedOff = 0x404040;
 constexpr int kCaptionGap = 1;
+constexpr int kBoxMargin = 3;
 constexpr const char* kApplicationFont = "NIApp";
 
 QColor ToColor(int rgb) {
@@ -85,6 +86,39 @@ class MaskStyle : public QProxyStyle {
     int mask_;
 };
 
+// Typed or pasted text beyond a text box's limit (UTF-8 bytes) is dropped where it went in:
+// the characters just before the cursor, or the end when that is not enough.
+void DropOverflow(QPlainTextEdit* t, int maxBytes) {
+    const QString text = t->toPlainText();
+    qsizetype over = text.toUtf8().size() - maxBytes;
+    if (over <= 0)
+        return;
+    QTextCursor cursor = t->textCursor();
+    const int end = cursor.position() > 0 ? cursor.position() : static_cast<int>(text.size());
+    int start = end;
+    while (start > 0 && over > 0) {
+        int step = 1;
+        if (text[start - 1].isLowSurrogate() && start > 1 && text[start - 2].isHighSurrogate())
+            step = 2;
+        over -= text.mid(start - step, step).toUtf8().size();
+        start -= step;
+    }
+    const QSignalBlocker block(t);
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (over > 0) {
+        cursor.movePosition(QTextCursor::End);
+        while (over > 0 && !cursor.atStart()) {
+            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            const QString gone = cursor.selectedText();  // a line break reads as U+2029 here
+            over -= gone == QChar(QChar::ParagraphSeparator) ? 1 : gone.toUtf8().size();
+            cursor.removeSelectedText();
+        }
+    }
+    t->setTextCursor(cursor);
+}
+
 bool HasCaption(Kind kind) {
     switch (kind) {
         case Kind::Numeric:
@@ -106,6 +140,8 @@ double SliderScale(const Control& c) {
 
 int SliderPosition(const Control& c, double v) {
     const double p = std::round(v * SliderScale(c));
+    if (std::isnan(p))
+        return INT_MIN;  // no number: the handle at the start
     return static_cast<int>(
         std::clamp(p, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
@@ -211,6 +247,8 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
             t->setReadOnly(s.indicator);
             t->setLineWrapMode(QPlainTextEdit::NoWrap);
             QObject::connect(t, &QPlainTextEdit::textChanged, t, [panel, id, t] {
+                if (const Control* c = FindControl(panel, id); c && c->spec.maxLength > 0)
+                    DropOverflow(t, c->spec.maxLength);
                 UserSetText(panel, id, t->toPlainText().toStdString().c_str(), false);
             });
             return t;
@@ -218,6 +256,13 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
         case Kind::TextMessage: {
             auto* l = new QLabel(parent);
             l->setTextFormat(Qt::PlainText);
+            if (s.onTop) {
+                // A box laid over other controls: framed, its lines read from the top.
+                l->setFrameShape(QFrame::Box);
+                l->setMargin(kBoxMargin);
+                l->setIndent(0);
+                l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            }
             return l;
         }
         case Kind::Led:
@@ -374,8 +419,12 @@ void ShowValue(Control& c) {
             break;
         case Kind::String: {
             auto* e = static_cast<QLineEdit*>(w);
-            if (e->text() != Q(c.text))
+            if (e->text() != Q(c.text)) {
                 e->setText(Q(c.text));
+                // Shown from its start, as a display shows it: a status padded with blanks
+                // would otherwise scroll its first characters out of sight.
+                e->setCursorPosition(0);
+            }
             break;
         }
         case Kind::TextBox: {
@@ -483,6 +532,8 @@ void ApplyGeometry(Control& c) {
         c.body->setGeometry(s.left, s.top, s.width, s.height);
     }
     c.body->setVisible(c.visible);
+    if (s.onTop && c.visible)
+        c.body->raise();
     if (c.caption) {
         c.caption->setText(CaptionText(c));
         const QFontMetrics fm(c.caption->font());
@@ -518,8 +569,10 @@ void ApplyLook(Control& c) {
     QFont font = QApplication::font();
     if (!c.fontName.empty() && c.fontName != kApplicationFont)
         font.setFamily(Q(c.fontName));
+    // Text sizes are pixel heights, like every other measure of a panel, so a layout that
+    // holds its texts on one screen holds them on any.
     if (c.pointSize > 0)
-        font.setPointSize(c.pointSize);
+        font.setPixelSize(c.pointSize);
     w->setFont(font);
     if (c.spec.kind == Kind::TextMessage && c.spec.sizeToText) {
         static_cast<QLabel*>(w)->adjustSize();

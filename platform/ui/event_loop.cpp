@@ -101,8 +101,12 @@ bool EnsureToolkit() {
 using namespace mirx::ui;
 
 int InitRuntime(int argc, char* argv[]) {
-    if (QCoreApplication::instance())
-        return EnsureToolkit() ? 1 : 0;
+    if (QCoreApplication::instance()) {
+        if (!EnsureToolkit())
+            return 0;
+        WatchStopSignals();
+        return 1;
+    }
     // Without a display the toolkit would abort the process; report it instead.
     if (!DisplayAvailable())
         return 0;
@@ -118,7 +122,10 @@ int InitRuntime(int argc, char* argv[]) {
     owned.argv.push_back(nullptr);
     owned.argc = static_cast<int>(owned.args.size());
     owned.app = new QApplication(owned.argc, owned.argv.data());
-    return EnsureToolkit() ? 1 : 0;
+    if (!EnsureToolkit())
+        return 0;
+    WatchStopSignals();
+    return 1;
 }
 
 int RunUserInterface() {
@@ -128,6 +135,7 @@ int RunUserInterface() {
     // A quit that came before the loop (from a callback during start-up) ends it at once.
     if (s.quitRequested && s.callbackDepth == 0) {
         s.quitRequested = false;
+        StopSignalsLoopEnded();
         return s.quitCode;
     }
     QEventLoop loop;
@@ -135,6 +143,7 @@ int RunUserInterface() {
     const int code = loop.exec();
     s.loops.pop_back();
     s.quitRequested = false;
+    StopSignalsLoopEnded();
     return code;
 }
 

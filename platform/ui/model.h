@@ -30,6 +30,10 @@ enum class Kind {
 
 enum class DataType { None, U16, Int, Float, Double, String };
 
+// Positions and sizes of panels and controls, read from a resource file or set as attributes,
+// are held within this: far beyond any screen, and far from overflowing when added up.
+inline constexpr int kMaxCoordinate = 100000;
+
 struct RingItem {
     std::string label;
     double value = 0;
@@ -49,6 +53,7 @@ struct ControlSpec {
     bool dimmed = false;
     bool visible = true;
     bool indicator = false;
+    bool onTop = false;  // drawn above the panel's child panels while shown (help boxes)
     std::string tooltip;
     std::optional<int> textColor;
     std::optional<int> backColor;

@@ -1,5 +1,6 @@
 // Panels: loading from the resource file, showing, placing, attributes, modal popups, NewCtrl.
 #include <QApplication>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -59,6 +60,7 @@ std::unique_ptr<Control> MakeControl(const ControlSpec& spec) {
         c->text.size() > static_cast<std::size_t>(spec.maxLength)) {
         c->text.resize(static_cast<std::size_t>(spec.maxLength));
     }
+    c->text = FitTextBox(*c, c->text);
     if (spec.kind == Kind::Table) {
         c->cells.assign(static_cast<std::size_t>(spec.rows * spec.columns), std::nullopt);
     }
@@ -70,7 +72,7 @@ std::unique_ptr<Control> MakeControl(const ControlSpec& spec) {
     c->backColor = spec.backColor.value_or(kWhite);
     c->frameColor =
         spec.color.value_or(spec.kind == Kind::Decoration ? kDecorationColor : kDefaultFrameColor);
-    c->pointSize = spec.pointSize.value_or(QApplication::font().pointSize());
+    c->pointSize = spec.pointSize.value_or(QFontInfo(QApplication::font()).pixelSize());
     c->fontName = kApplicationFont;
     c->tooltip = spec.tooltip;
     return c;
@@ -90,17 +92,59 @@ QRect ScreenArea() {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// What windows may cover of each screen, the primary screen first.
+std::vector<QRect> ScreenAreas() {
+    std::vector<QRect> areas;
+    if (!EnsureToolkit())
+        return areas;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        areas.push_back(primary->availableGeometry());
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s != primary)
+            areas.push_back(s->availableGeometry());
+    }
+    return areas;
+}
+
+// How much of a panel's top edge must lie on a screen for its window to be grabbed there: this
+// much of its width (all of a narrower panel) and this much height below the edge.
+constexpr int kGripWidth = 100;
+constexpr int kGripHeight = 20;
+
+bool Grabbable(const QRect& panel, const QRect& area) {
+    const int overlap = std::min(panel.left() + panel.width(), area.left() + area.width()) -
+                        std::max(panel.left(), area.left());
+    return panel.top() >= area.top() && panel.top() + kGripHeight <= area.top() + area.height() &&
+           overlap >= std::min(panel.width(), kGripWidth);
+}
+
+int Coordinate(int v) {
+    return std::clamp(v, -kMaxCoordinate, kMaxCoordinate);
+}
+
 void Place(Panel& p, int top, int left) {
     PanelWidget* w = p.widget;
     const QRect area = IsTopLevel(p) ? ScreenArea() : w->parentWidget()->rect();
-    if (top == VAL_AUTO_CENTER)
-        top = area.top() + (area.height() - w->height()) / 2;
-    if (left == VAL_AUTO_CENTER)
-        left = area.left() + (area.width() - w->width()) / 2;
+    top = top == VAL_AUTO_CENTER ? area.top() + (area.height() - w->height()) / 2 : Coordinate(top);
+    left =
+        left == VAL_AUTO_CENTER ? area.left() + (area.width() - w->width()) / 2 : Coordinate(left);
     if (IsTopLevel(p)) {
         w->setGeometry(left, top, w->width(), w->height());
     } else {
         w->move(left, top);
+    }
+}
+
+// A child panel that comes to the front still lies below the controls of its parent that are
+// kept on top (help boxes): they explain what lies beneath them.
+void KeepOnTopControlsAbove(const Panel& child) {
+    Panel* parent = FindPanel(child.parent);
+    if (!parent)
+        return;
+    for (auto& [id, c] : parent->controls) {
+        if (c->spec.onTop && c->visible && c->body)
+            c->body->raise();
     }
 }
 
@@ -176,6 +220,7 @@ int LoadPanel(int parent, const char* fileName, int resourceId) {
         BuildControl(*p->controls[c.id], w);
     if (spec.visible) {
         w->show();
+        KeepOnTopControlsAbove(*p);
     } else {
         w->hide();
     }
@@ -188,8 +233,11 @@ int DisplayPanel(int panel) {
         return r;
     p->widget->show();
     p->widget->raise();
-    if (IsTopLevel(*p))
+    if (IsTopLevel(*p)) {
         p->widget->activateWindow();
+    } else {
+        KeepOnTopControlsAbove(*p);
+    }
     return 0;
 }
 
@@ -228,8 +276,55 @@ int SetPanelSize(int panel, int height, int width) {
     const int wd = width == VAL_AUTO_CENTER ? w->width() : width;
     if (h < 1 || wd < 1)
         return UIE_INVALID_INDEX;
-    w->resize(wd, h);
+    w->resize(std::min(wd, kMaxCoordinate), std::min(h, kMaxCoordinate));
     return 0;
+}
+
+int GetScreenCount() {
+    return static_cast<int>(ScreenAreas().size());
+}
+
+int GetScreenArea(int screen, int* top, int* left, int* height, int* width) {
+    const std::vector<QRect> areas = ScreenAreas();
+    if (screen < 0 || screen >= static_cast<int>(areas.size()))
+        return UIE_INVALID_INDEX;
+    const QRect& a = areas[static_cast<std::size_t>(screen)];
+    if (top)
+        *top = a.top();
+    if (left)
+        *left = a.left();
+    if (height)
+        *height = a.height();
+    if (width)
+        *width = a.width();
+    return 0;
+}
+
+int KeepPanelOnScreen(int panel) {
+    Panel* p = nullptr;
+    if (int r = Lookup(panel, &p); r < 0)
+        return r;
+    QWidget* w = p->widget;
+    const std::vector<QRect> areas = ScreenAreas();
+    // A maximised or minimised window is the window system's to place.
+    if (!IsTopLevel(*p) || areas.empty() || w->windowState() != Qt::WindowNoState)
+        return 0;
+    QRect all;
+    for (const QRect& a : areas)
+        all = all.united(a);
+    QRect place(w->geometry().topLeft(), w->size().boundedTo(all.size()));
+    const bool reachable = std::any_of(areas.begin(), areas.end(),
+                                       [&](const QRect& a) { return Grabbable(place, a); });
+    if (reachable && place.size() == w->size())
+        return 0;
+    if (!reachable) {
+        // Centred on the primary screen; a panel larger than it keeps its top left corner there.
+        const QRect& primary = areas.front();
+        place.moveTo(primary.left() + std::max(0, (primary.width() - place.width()) / 2),
+                     primary.top() + std::max(0, (primary.height() - place.height()) / 2));
+    }
+    w->setGeometry(place);
+    return 1;
 }
 
 int SetActivePanel(int panel) {
@@ -240,6 +335,7 @@ int SetActivePanel(int panel) {
     if (IsTopLevel(*p)) {
         p->widget->activateWindow();
     } else {
+        KeepOnTopControlsAbove(*p);
         p->widget->window()->activateWindow();
     }
     return 0;
@@ -415,8 +511,8 @@ int NewCtrl(int panel, int style, const char* label, int top, int left) {
     spec.kind = Kind::TextMessage;
     spec.dataType = DataType::String;
     spec.text = label ? label : "";
-    spec.top = top;
-    spec.left = left;
+    spec.top = Coordinate(top);
+    spec.left = Coordinate(left);
     spec.sizeToText = true;
     auto control = MakeControl(spec);
     control->panel = panel;

@@ -25,6 +25,7 @@ struct PopupState {
     std::deque<ui_inspect::PopupAnswer> answers;
     std::vector<ui_inspect::PopupShown> shown;
     std::deque<std::string> directories;  // most recent first
+    bool openOffscreen = false;
 };
 
 PopupState& P() {
@@ -44,11 +45,12 @@ bool TakeAnswer(ui_inspect::PopupAnswer* answer) {
 // Without a screen and without a scripted answer nobody could answer: the popup answers
 // "no" / cancel at once instead of waiting for ever.
 bool NobodyToAsk() {
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
+    return QGuiApplication::platformName() == QLatin1String("offscreen") && !P().openOffscreen;
 }
 
-void Record(const char* kind, const char* title, const std::string& text) {
-    P().shown.push_back({kind, title ? title : "", text});
+void Record(const char* kind, const char* title, const std::string& text,
+            const std::string& button = "") {
+    P().shown.push_back({kind, title ? title : "", text, button});
 }
 
 QWidget* Owner() {
@@ -69,12 +71,18 @@ void RememberDirectory(const std::string& path) {
         dirs.pop_back();
 }
 
-void CopyPath(const std::string& path, char* pathName) {
+// A path that does not fit is never cut: a shorter path names another file. False then, and
+// the buffer is left empty.
+bool CopyPath(const std::string& path, char* pathName) {
     if (!pathName)
-        return;
-    const std::size_t n = std::min(path.size(), static_cast<std::size_t>(MAX_PATHNAME_LEN - 1));
-    std::memcpy(pathName, path.data(), n);
-    pathName[n] = '\0';
+        return true;
+    if (path.size() >= static_cast<std::size_t>(MAX_PATHNAME_LEN)) {
+        pathName[0] = '\0';
+        return false;
+    }
+    std::memcpy(pathName, path.data(), path.size());
+    pathName[path.size()] = '\0';
+    return true;
 }
 
 QStringList NameFilters(const char* fileTypeList, bool restrictExtension) {
@@ -87,8 +95,28 @@ QStringList NameFilters(const char* fileTypeList, bool restrictExtension) {
     return filters;
 }
 
-bool AllowsNewName(int buttonLabel) {
-    return buttonLabel == VAL_OK_BUTTON || buttonLabel == VAL_SAVE_BUTTON;
+struct FileButton {
+    int code;
+    const char* label;  // on the dialog's accept button
+    bool newName;       // a name that does not exist yet may be typed
+    bool save;
+};
+// clang-format off
+constexpr FileButton kFileButtons[] = {
+    {VAL_OK_BUTTON,     "OK",     true,  false},
+    {VAL_SAVE_BUTTON,   "Save",   true,  true},
+    {VAL_SELECT_BUTTON, "Select", false, false},
+    {VAL_LOAD_BUTTON,   "Load",   false, false},
+};
+// clang-format on
+
+// An unknown code gets the OK button.
+const FileButton& ButtonFor(int code) {
+    for (const FileButton& b : kFileButtons) {
+        if (b.code == code)
+            return b;
+    }
+    return kFileButtons[0];
 }
 
 }  // namespace
@@ -127,7 +155,8 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
                     int allowMakeDirectory, char* pathName) {
     const QString dir = QString::fromUtf8(defaultDirectory ? defaultDirectory : "");
     const QString spec = QString::fromUtf8(defaultFileSpec ? defaultFileSpec : "");
-    Record("file", title, QDir(dir).filePath(spec).toStdString());
+    const FileButton& button = ButtonFor(buttonLabel);
+    Record("file", title, QDir(dir).filePath(spec).toStdString(), button.label);
     CopyPath("", pathName);
 
     ui_inspect::PopupAnswer answer;
@@ -139,10 +168,11 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
     } else if (!NobodyToAsk() && EnsureToolkit()) {
         QFileDialog dialog(Owner(), DisplayText(title), dir);
         dialog.setNameFilters(NameFilters(fileTypeList, restrictExtension != 0));
-        dialog.setFileMode(AllowsNewName(buttonLabel) ? QFileDialog::AnyFile
-                                                      : QFileDialog::ExistingFile);
-        dialog.setAcceptMode(buttonLabel == VAL_SAVE_BUTTON ? QFileDialog::AcceptSave
-                                                            : QFileDialog::AcceptOpen);
+        dialog.setFileMode(button.newName ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setAcceptMode(button.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setLabelText(QFileDialog::Accept, QString::fromLatin1(button.label));
+        // The callers ask their own "already exists" question.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!allowMakeDirectory)
             dialog.setOption(QFileDialog::ReadOnly);
         if (!spec.isEmpty() && !spec.contains('*'))
@@ -153,10 +183,11 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
                                                                        : VAL_NEW_FILE_SELECTED;
         }
     }
-    if (result > 0) {
-        CopyPath(chosen, pathName);
-        RememberDirectory(chosen);
-    }
+    if (result <= 0)
+        return result;
+    if (!CopyPath(chosen, pathName))
+        return VAL_NO_FILE_SELECTED;
+    RememberDirectory(chosen);
     return result;
 }
 
@@ -183,6 +214,9 @@ const std::vector<PopupShown>& PopupsShown() {
 }
 void ClearPopupsShown() {
     P().shown.clear();
+}
+void OpenDialogsOffscreen(bool open) {
+    P().openOffscreen = open;
 }
 
 }  // namespace ui_inspect

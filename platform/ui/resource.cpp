@@ -24,7 +24,6 @@ constexpr const char* kFormatName = "mirx-uir";
 constexpr int kFormatVersion = 1;
 // A resource file is a few dozen kilobytes; anything far larger is not one.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
-constexpr int kMaxCoordinate = 100000;
 constexpr int kMaxTableCells = 100000;
 
 using Fields = std::array<std::string_view, 9>;
@@ -34,8 +33,9 @@ constexpr std::string_view kPanelFields[] = {"resource", "name",  "title",   "to
                                              "left",     "width", "height",  "callback",
                                              "visible",  "color", "controls"};
 constexpr std::string_view kControlFields[] = {
-    "id",       "name",   "kind",    "label",     "top",     "left",      "width",     "height",
-    "callback", "dimmed", "visible", "indicator", "tooltip", "textColor", "backColor", "pointSize"};
+    "id",    "name",    "kind",      "label",     "top",      "left",
+    "width", "height",  "callback",  "dimmed",    "visible",  "indicator",
+    "onTop", "tooltip", "textColor", "backColor", "pointSize"};
 
 // Which value a kind holds: numbers of a chosen data type, 0/1, text, or nothing.
 enum class ValueClass { None, Typed, Binary, Text };
@@ -63,7 +63,7 @@ constexpr KindRow kKinds[] = {
     {"radio_button", Kind::RadioButton, ValueClass::Binary, {"value"}},
     {"check_box", Kind::CheckBox, ValueClass::Binary, {"value"}},
     {"string", Kind::String, ValueClass::Text, {"dataType", "value", "maxLength"}},
-    {"text_box", Kind::TextBox, ValueClass::Text, {"dataType", "value"}},
+    {"text_box", Kind::TextBox, ValueClass::Text, {"dataType", "value", "maxLength"}},
     {"text_message", Kind::TextMessage, ValueClass::Text, {"dataType", "value"}},
     {"led", Kind::Led, ValueClass::Binary, {"value", "onColor", "offColor"}},
     {"table", Kind::Table, ValueClass::None, {"rows", "columns"}},
@@ -101,6 +101,18 @@ const KindRow* FindKind(const QString& name) {
     }
     return nullptr;
 }
+
+}  // namespace
+
+const char* KindName(Kind kind) {
+    for (const KindRow& row : kKinds) {
+        if (row.kind == kind)
+            return row.name.data();
+    }
+    return "";
+}
+
+namespace {
 
 template <typename List>
 bool Contains(const List& list, const QString& key) {
@@ -364,7 +376,7 @@ bool ReadControl(Checker& c, const QJsonObject& o, ControlSpec* s) {
     if (!c.Text(o, "callback", &s->callback) || !c.Text(o, "tooltip", &s->tooltip))
         return false;
     if (!c.Bool(o, "dimmed", &s->dimmed) || !c.Bool(o, "visible", &s->visible) ||
-        !c.Bool(o, "indicator", &s->indicator)) {
+        !c.Bool(o, "indicator", &s->indicator) || !c.Bool(o, "onTop", &s->onTop)) {
         return false;
     }
     if (!c.Color(o, "textColor", &s->textColor) || !c.Color(o, "backColor", &s->backColor)) {

@@ -18,4 +18,7 @@ int ReadPanelSpec(const std::string& path, int resourceId, PanelSpec* spec, std:
 // The same check on text already read (fuzzing and tests).
 int ParsePanelSpec(const std::string& json, int resourceId, PanelSpec* spec, std::string* error);
 
+// The name a resource file gives the kind ("command_button", ...).
+const char* KindName(Kind kind);
+
 }  // namespace mirx::ui

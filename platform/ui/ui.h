@@ -8,6 +8,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/utility/data_types.h"
+
 // The number types the value and attribute calls take besides their own.
 template <typename T>
 concept UiNumber = std::is_arithmetic_v<T>;
@@ -73,7 +75,8 @@ inline constexpr int ATTR_POINTS_PER_SCREEN = 1171;
 inline constexpr int ATTR_TRACE_COLOR = 1230;
 inline constexpr int ATTR_TOOLTIP_TEXT = 25000;
 // String controls: longest text taken (0 = no limit), and the character that masks the text of a
-// password field (0 = shown plainly). This layer's own numbers, for the password field.
+// password field (0 = shown plainly). This layer's own numbers, for the password field. Text
+// boxes take the longest text too, counted in UTF-8 bytes.
 inline constexpr int ATTR_MAX_ENTRY_LENGTH = 1004;
 inline constexpr int ATTR_PASSWORD_MASK_CHARACTER = 1005;
 
@@ -88,6 +91,11 @@ inline constexpr int VAL_AUTO_CENTER = -32768;
 // ---- Run time ---------------------------------------------------------------------------------
 
 // Starts the toolkit (once per process). Returns 1, or 0 when it cannot start.
+// From then on SIGINT and SIGTERM (where they are at their default, not ignored) ask the program
+// to end as closing its windows would: every top-level panel with a callback gets EVENT_CLOSE
+// (also while a popup holds the input), and an open modal dialog is cancelled. A signal that
+// finds no such panel, or that comes after a close was delivered and before the event loop
+// ended, takes its default action.
 int InitRuntime(int argc, char* argv[]);
 
 // Binds a callback name used in resource files to a function. Either function may be null.
@@ -135,8 +143,20 @@ const char* LoadPanelErrorText();
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 int DiscardPanel(int panel);  // children go with it
+// Positions are held within -100000 to 100000 and sizes within 1 to 100000 (a size below 1 is
+// refused), so no value overflows the window's geometry.
 int SetPanelPos(int panel, int top, int left);
 int SetPanelSize(int panel, int height, int width);
+// Screens by number from 0, the primary screen: the area each leaves to windows (task bars left
+// out), in the coordinates of a top-level panel's position. UIE_INVALID_INDEX past the last.
+int GetScreenCount();
+int GetScreenArea(int screen, int* top, int* left, int* height, int* width);
+// A top-level panel placed from saved settings must stay where it can be seen and grabbed. When
+// no screen holds its top edge (100 pixels of it, or all of a narrower panel, and 20 pixels
+// below), it is centred on the primary screen; a size beyond all screens together is cut to
+// them. 1 when the panel was moved or cut, 0 when it was left as it was (also a child panel or
+// a maximised or minimised window), negative for no such panel.
+int KeepPanelOnScreen(int panel);
 int SetActivePanel(int panel);
 int SetActiveCtrl(int panel, int control);
 int InstallPopup(int panel);  // modal: only this panel takes input until RemovePopup
@@ -255,11 +275,8 @@ int GetTableCellVal(int panel, int control, Point cell, T* value) {
 
 // ---- Graphs and strip charts ------------------------------------------------------------------
 
-// Data types of plotted arrays.
-inline constexpr int VAL_DOUBLE = 4;
-inline constexpr int VAL_UNSIGNED_SHORT_INTEGER = 6;
-inline constexpr int VAL_INTEGER = 1;
-inline constexpr int VAL_FLOAT = 3;
+// Data types of plotted arrays: VAL_DOUBLE, VAL_UNSIGNED_SHORT_INTEGER, VAL_INTEGER, VAL_FLOAT
+// (platform/utility/data_types.h).
 
 // Axes of SetAxisScalingMode.
 inline constexpr int VAL_XAXIS = 0;
@@ -309,9 +326,10 @@ int MessagePopup(const char* title, const char* message);
 // Non-zero for yes.
 int ConfirmPopup(const char* title, const char* message);
 
-inline constexpr int VAL_SELECT_BUTTON = 0;
-inline constexpr int VAL_OK_BUTTON = 1;
-inline constexpr int VAL_SAVE_BUTTON = 2;
+// File popup button codes; the accept button reads "OK", "Save", "Select" or "Load".
+inline constexpr int VAL_OK_BUTTON = 0;
+inline constexpr int VAL_SAVE_BUTTON = 1;
+inline constexpr int VAL_SELECT_BUTTON = 2;
 inline constexpr int VAL_LOAD_BUTTON = 3;
 
 inline constexpr int VAL_NO_FILE_SELECTED = 0;
@@ -322,7 +340,8 @@ inline constexpr int VAL_NEW_FILE_SELECTED = 2;
 // VAL_SELECT_BUTTON and VAL_LOAD_BUTTON accept existing files only. fileTypeList holds patterns
 // separated by ';' ("*.ini;*.cfg"); without restrictExtension an "all files" filter is added.
 
-// pathName receives the chosen path (at most MAX_PATHNAME_LEN bytes with terminator).
+// pathName receives the chosen path (at most MAX_PATHNAME_LEN bytes with terminator). A chosen
+// path that does not fit is not cut: the result is then VAL_NO_FILE_SELECTED and pathName empty.
 int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
                     const char* fileTypeList, const char* title, int buttonLabel,
                     int restrictDirectory, int restrictExtension, int allowCancel,

@@ -61,8 +61,12 @@ struct PopupShown {
     std::string kind;  // "message", "confirm", "file"
     std::string title;
     std::string text;
+    std::string button{};  // file popups: the label of the dialog's accept button
 };
 const std::vector<PopupShown>& PopupsShown();
 void ClearPopupsShown();
+// Offscreen, popups without a scripted answer open their real dialog while this is on, for tests
+// that look at the dialog itself and close it.
+void OpenDialogsOffscreen(bool open);
 
 }  // namespace ui_inspect

@@ -44,8 +44,9 @@ std::string Truncated(const Control& c, std::string text) {
 // Writes text as the program: a text box appends, the other text kinds replace.
 void WriteText(Control& c, const std::string& text) {
     if (c.spec.kind == Kind::TextBox) {
-        c.text += text;
-        AppendShown(c, text);
+        const std::size_t before = c.text.size();
+        c.text = FitTextBox(c, c.text + text);
+        AppendShown(c, c.text.substr(before));
         return;
     }
     c.text = Truncated(c, text);
@@ -100,6 +101,19 @@ int LookupCell(int panel, int control, Point cell, Control** out, std::size_t* i
 }
 
 }  // namespace
+
+std::string FitTextBox(const Control& c, std::string text) {
+    if (c.spec.kind != Kind::TextBox || c.spec.maxLength <= 0)
+        return text;
+    std::size_t n = static_cast<std::size_t>(c.spec.maxLength);
+    if (text.size() <= n)
+        return text;
+    // Back off over continuation bytes to the start of the character that does not fit.
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    text.resize(n);
+    return text;
+}
 
 double Coerce(const Control& c, double v) {
     if (IsBinary(c.spec.kind))
@@ -245,7 +259,7 @@ int ResetTextBox(int panel, int control, const char* text) {
     Control* c = nullptr;
     if (int r = LookupTextBox(panel, control, &c); r < 0)
         return r;
-    c->text = text ? text : "";
+    c->text = FitTextBox(*c, text ? text : "");
     ShowValue(*c);
     return 0;
 }
@@ -261,7 +275,7 @@ int ReplaceTextBoxLine(int panel, int control, int line, const char* text) {
     if (static_cast<std::size_t>(line) >= lines.size())
         lines.resize(line + 1);
     lines[line] = text ? text : "";
-    c->text = JoinLines(lines, finalBreak);
+    c->text = FitTextBox(*c, JoinLines(lines, finalBreak));
     ShowValue(*c);
     return 0;
 }

@@ -12,6 +12,9 @@ namespace mirx::ui {
 // or slider's own range; 0 or 1 for the binary kinds.
 double Coerce(const Control& c, double v);
 
+// The text cut to a text box's maxLength bytes (0: no limit), never inside a UTF-8 sequence.
+std::string FitTextBox(const Control& c, std::string text);
+
 // Decimal text of a number written to a string control.
 std::string NumberText(double v);
 

@@ -9,7 +9,8 @@ namespace {
 
 constexpr char kSeparator = '/';
 
-// Copies at most size - 1 bytes of text and terminates; false when text was cut short.
+// Copies at most size - 1 bytes of text and terminates; false when text was cut short (callers
+// then empty the output rather than hand on a cut path).
 bool CopyPiece(char* out, size_t size, const char* text, size_t length) {
     if (out == nullptr)
         return true;
@@ -95,5 +96,10 @@ int SplitPath(const char* pathName, char* driveName, char* directoryName, char* 
     const char* file = pathName + dirLength;
     const bool dirFits = CopyPiece(directoryName, MAX_DIRNAME_LEN, pathName, dirLength);
     const bool fileFits = CopyPiece(fileName, MAX_FILENAME_LEN, file, std::strlen(file));
-    return dirFits && fileFits ? 0 : -1;
+    if (dirFits && fileFits)
+        return 0;
+    // A piece cut short would name another file: the caller gets none.
+    CopyPiece(directoryName, MAX_DIRNAME_LEN, "", 0);
+    CopyPiece(fileName, MAX_FILENAME_LEN, "", 0);
+    return -1;
 }

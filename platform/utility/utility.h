@@ -16,19 +16,22 @@ double Timer();
 void Delay(double seconds);
 
 // Directory of the running executable, without a trailing separator.
-// Returns 0, or a negative value when the buffer is too small or the directory is unknown.
+// Returns 0, or a negative value (directory left empty) when the directory does not fit the buffer
+// or is unknown.
 int GetProjectDir(char directory[MAX_DIRNAME_LEN]);
 
 // Makes GetProjectDir answer this directory instead (null or "" goes back to the executable's).
 // For tests that run a program in-process with its files in a directory of their own.
 void SetProjectDirForTesting(const char* directory);
 
-// directory + separator + file name. Returns 0, or -1 when the result would not fit.
+// directory + separator + file name. Returns 0, or -1 (pathName left empty) when the result
+// would not fit.
 int MakePathname(const char* directory, const char* fileName, char pathName[MAX_PATHNAME_LEN]);
 
 // Splits a path into drive (always empty here), directory (with its trailing separator) and file
 // name. Any output may be null; outputs hold MAX_DRIVENAME_LEN, MAX_DIRNAME_LEN and
-// MAX_FILENAME_LEN bytes. Returns 0, or -1 when a piece had to be cut short (or the path is null).
+// MAX_FILENAME_LEN bytes. Returns 0, or -1 when a piece does not fit (every output is then left
+// empty, never cut short) or the path is null.
 int SplitPath(const char* pathName, char* driveName, char* directoryName, char* fileName);
 
 // 1 when the file exists (its size in *fileSize, which may be null), 0 when it does not,

@@ -1,6 +1,7 @@
 #include "scope/app/calibration.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,6 +40,34 @@ bool MarkerIs(const char* word, const char* marker) {
     return std::strncmp(word, marker, 8) == 0;
 }
 
+// 1024 x the value, cut toward zero, as the unsigned 32-bit field holds it; false when that is no
+// number or does not fit (inf, nan, negative, 1e300), which no cast could store.
+bool SlopeField(double value, uint32_t* field) {
+    const double scaled = std::trunc(1024.0 * value);
+    if (!(scaled >= 0.0 && scaled <= static_cast<double>(UINT32_MAX)))
+        return false;
+    *field = static_cast<uint32_t>(scaled);
+    return true;
+}
+
+// The eight label-and-value lines after "[HEADER]". Only the um-Slope is taken, at once; false
+// when it is missing or unusable, and the file is then a bad one.
+bool ReadHeader(ScanFileHandle* file) {
+    char label[64];
+    for (int item = 1; item <= kHeaderItems; ++item) {
+        ScanWord(file, label, sizeof label);  // never compared
+        double value = 0;
+        const bool number = ScanReal(file, &value);
+        if (item != kSlopeItem)
+            continue;
+        uint32_t slope = 0;
+        if (!number || !SlopeField(value, &slope))
+            return false;
+        para1.umSlope = slope;
+    }
+    return true;
+}
+
 // Waits for a parameter-style answer as the X-flash commands do.
 bool Answered() {
     const double t0 = Timer();
@@ -69,23 +98,16 @@ int ReadCalibrationDataFromFile(char* path, uint16_t* table) {
     }
     ScanFileHandle* file = OpenScanFile(path);
     char word[64];
+    // Without "[HEADER]" the header lines are not read and the next word must be "[XFLASH]".
+    bool usable = true;
+    if (ScanWord(file, word, sizeof word) && MarkerIs(word, "[HEADER]"))
+        usable = ReadHeader(file);
+    uint16_t values[kTableWords];
     int result = 0;
-    if (ScanWord(file, word, sizeof word) && MarkerIs(word, "[HEADER]")) {
-        for (int item = 1; item <= kHeaderItems; ++item) {
-            ScanWord(file, word, sizeof word);  // the label, never compared
-            double value = 0;
-            const bool number = ScanReal(file, &value);
-            if (item == kSlopeItem && number) {
-                para1.umSlope =
-                    static_cast<uint32_t>(static_cast<int64_t>(std::trunc(1024.0 * value)));
-            }
-        }
-        uint16_t values[kTableWords];
-        if (ScanWord(file, word, sizeof word) && MarkerIs(word, "[XFLASH]") &&
-            ScanIntegers16(file, values, kTableWords) == kTableWords) {
-            std::memcpy(table, values, sizeof values);
-            result = 1;
-        }
+    if (usable && ScanWord(file, word, sizeof word) && MarkerIs(word, "[XFLASH]") &&
+        ScanIntegers16(file, values, kTableWords) == kTableWords) {
+        std::memcpy(table, values, sizeof values);
+        result = 1;
     }
     CloseScanFile(file);
     return result;

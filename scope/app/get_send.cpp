@@ -31,13 +31,21 @@ void Status(const char* text) {
     SetCtrlVal(panelMain, MAIN_STATUS, text);
 }
 
-// Waits for a parameter-style answer; true when it came within the time limit.
-bool AwaitDataAnswer() {
+constexpr int kAnySet = -1;
+constexpr int kAnswerSetWord = 2;
+
+// Waits for a parameter-style answer; true when it came within the time limit. With a set
+// number, only an answer for that set ends the wait: a late answer to an earlier request (the
+// other set's) must not be taken for this one.
+bool AwaitDataAnswer(int set = kAnySet) {
     const double t0 = Timer();
     for (;;) {
         ProcessSystemEvents();
-        if (rxResult == ANSWER_DATA)
-            return true;
+        if (rxResult == ANSWER_DATA) {
+            if (set == kAnySet || FrameWord(rxBuf, kAnswerSetWord) == set)
+                return true;
+            rxResult = ANSWER_NONE;
+        }
         if (Timer() - t0 > comTimeout)
             return false;
     }
@@ -75,15 +83,17 @@ void SendToFile() {
         return;
     }
     if (GetFileInfo(paraFilePath, nullptr) == 1) {
-        if (ConfirmPopup("ATTENTION!", "Parameter-File already exists - overwrite ?")) {
-            SendParaToFileI(paraFilePath);
-            Status("Parameter saved to file!");
-        } else {
+        if (!ConfirmPopup("ATTENTION!", "Parameter-File already exists - overwrite ?")) {
             Status("Parameter not saved to file!");
+            return;
         }
+        Status(SendParaToFileI(paraFilePath) == 0 ? "Parameter saved to file!"
+                                                  : "Parameter saving to file failed!");
         return;
     }
-    SendParaToFileI(paraFilePath);
+    // A new file written as asked keeps "Transmit..." standing.
+    if (SendParaToFileI(paraFilePath) != 0)
+        Status("Parameter saving to file failed!");
 }
 
 // Exactly one target ticked; taking the tick away from any button falls back to RAM.
@@ -115,7 +125,7 @@ void PushGET(uint16_t target, uint16_t set) {
         rxResult = 0;
         if (WriteFrame())
             Status("Waiting for parameter-frame ...");
-        answered = AwaitDataAnswer();
+        answered = AwaitDataAnswer(set);
         if (answered) {
             CopyPPtoVars(set);
             SetStatusText("Parameter-frame received! - Line Ok!");
@@ -186,7 +196,11 @@ SCOPE_CTRL_CALLBACK(CC_BTNGet) {
             Status("Parameter not read from file!");
             return 0;
         }
-        ReadParaFromFileI(paraFilePath);
+        // A file the reader refuses changes nothing, neither the sets nor the panels.
+        if (ReadParaFromFileI(paraFilePath) != 0) {
+            Status("Parameter not read from file!");
+            return 0;
+        }
         Status("Parameter read from file!");
     }
     const auto target = static_cast<uint16_t>(memTarget);

@@ -1,5 +1,6 @@
 #include "scope/app/help.h"
 
+#include <iterator>
 #include <string>
 
 #include "platform/toolbox/toolbox.h"
@@ -121,6 +122,28 @@ bool IsChildOfMain(int resource) {
            resource == RES_CALIB;
 }
 
+int BoxResource(Box box) {
+    return box == Box::TEXT3 ? RES_CONNECT : RES_MAIN;
+}
+
+int BoxControl(Box box) {
+    return box == Box::TEXT1   ? MAIN_HELPTEXT1
+           : box == Box::TEXT2 ? MAIN_HELPTEXT2
+                               : CONNECT_HELPTEXT3;
+}
+
+// The box's left (size ATTR_WIDTH) or top (ATTR_HEIGHT) moved just far enough that the whole box
+// lies inside its panel: a box placed beside a control near the panel's edge would be cut.
+int InsidePanel(int panel, int box, int size, int place) {
+    int panelSize = 0;
+    int boxSize = 0;
+    GetPanelAttribute(panel, size, &panelSize);
+    GetCtrlAttribute(panel, box, size, &boxSize);
+    if (place > panelSize - boxSize)
+        place = panelSize - boxSize;
+    return place < 0 ? 0 : place;
+}
+
 const HelpPlacement* FindPlacement(int panel, int control) {
     for (const auto& p : kPlacements) {
         if (PanelOfResource(p.resource) == panel && p.control == control)
@@ -130,6 +153,17 @@ const HelpPlacement* FindPlacement(int panel, int control) {
 }
 
 }  // namespace
+
+int HelpSourceCount() {
+    return static_cast<int>(std::size(kPlacements));
+}
+
+HelpSource HelpSourceAt(int index) {
+    if (index < 0 || index >= HelpSourceCount())
+        return {};
+    const HelpPlacement& p = kPlacements[index];
+    return {p.resource, p.control, BoxResource(p.box), BoxControl(p.box)};
+}
 
 void AttachTooltips() {
     const bool supported = firmwareVersion >= kDiagnosticsFirmware;
@@ -159,12 +193,13 @@ void ToggleHelpBox(int panel, int control, const char* text) {
     int top = 0, left = 0, height = 0, width = 0;
     GetCtrlBoundingRect(panel, p->anchor, &top, &left, &height, &width);
 
-    const int boxPanel = p->box == Box::TEXT3 ? panelConnect : panelMain;
-    const int box = p->box == Box::TEXT1   ? MAIN_HELPTEXT1
-                    : p->box == Box::TEXT2 ? MAIN_HELPTEXT2
-                                           : CONNECT_HELPTEXT3;
-    SetCtrlAttribute(boxPanel, box, ATTR_LEFT, ox + left + p->widthFactor * width + p->dx);
-    SetCtrlAttribute(boxPanel, box, ATTR_TOP, oy + top + p->dy);
+    const int boxPanel = PanelOfResource(BoxResource(p->box));
+    const int box = BoxControl(p->box);
+    SetCtrlAttribute(
+        boxPanel, box, ATTR_LEFT,
+        InsidePanel(boxPanel, box, ATTR_WIDTH, ox + left + p->widthFactor * width + p->dx));
+    SetCtrlAttribute(boxPanel, box, ATTR_TOP,
+                     InsidePanel(boxPanel, box, ATTR_HEIGHT, oy + top + p->dy));
     if (p->box == Box::TEXT3)
         SetCtrlAttribute(boxPanel, box, ATTR_ZPLANE_POSITION, 0);
     int visible = 0;

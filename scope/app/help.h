@@ -4,9 +4,21 @@
 // Attaches every tooltip; the diagnostics wording follows the firmware version.
 void AttachTooltips();
 
-// The right-click help of a control: moves its help box next to it, toggles the box and puts
-// the text in. Controls without a placement are ignored.
+// The right-click help of a control: moves its help box next to it (shifted into the box's panel
+// where that place would cut it), toggles the box and puts the text in. Controls without a
+// placement are ignored.
 void ToggleHelpBox(int panel, int control, const char* text);
 
 // Hides all three boxes, puts the main ones back at their resting place with their names.
 void ResetHelpBoxes();
+
+// A control whose right click opens a help box, and that box.
+struct HelpSource {
+    int resource = 0;  // the control's panel
+    int control = 0;
+    int boxResource = 0;  // the box's panel
+    int box = 0;
+};
+// Every control with a help text, in the order of the placement table.
+int HelpSourceCount();
+HelpSource HelpSourceAt(int index);

@@ -1,6 +1,7 @@
 #include "scope/app/panel_values.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/ui/ui.h"
 #include "scope/app/colors.h"
@@ -84,9 +85,14 @@ void Dim(int panel, int control, bool dimmed) {
     SetCtrlAttribute(panel, control, ATTR_DIMMED, dimmed ? 1 : 0);
 }
 
-// A calibration value as the unsigned 32-bit field it stands for, truncated toward zero.
+// A calibration value as the unsigned 32-bit field it stands for, truncated toward zero. The
+// numerics' ranges fit the fields; a control without one, or holding no number, is held at the
+// field's ends rather than cast beyond them.
 uint32_t ToField(double v) {
-    return static_cast<uint32_t>(static_cast<int64_t>(std::trunc(v)));
+    const double t = std::trunc(v);
+    if (!(t > 0))
+        return 0;
+    return t < static_cast<double>(UINT32_MAX) ? static_cast<uint32_t>(t) : UINT32_MAX;
 }
 
 void RebuildThresholdLine() {

@@ -117,33 +117,37 @@ void ReadAppVarFromIniFile(const char* path) {
                 Ini_GetInt(ini, kApplication, kHeightTag, &h) > 0) {
                 SetPanelSize(panelMain, h, w);
             }
+            // A file from another desktop, or edited by hand, must not lose the window.
+            KeepPanelOnScreen(panelMain);
         }
     }
     Ini_Dispose(ini);
     SetPanelValues();
 }
 
-void SendParaToFileI(const char* path) {
+int SendParaToFileI(const char* path) {
     IniText ini = Ini_New(0);
     if (!ini)
-        return;
+        return INI_ERR_OUT_OF_MEMORY;
     PutSet(ini, kPara0Section, para0, kPara0Fields);
     PutSet(ini, kPara1Section, para1, kPara1Fields);
-    Ini_WriteToFile(ini, path);
+    const int written = Ini_WriteToFile(ini, path);
     Ini_Dispose(ini);
+    return written < 0 ? written : 0;
 }
 
-void ReadParaFromFileI(const char* path) {
+int ReadParaFromFileI(const char* path) {
     IniText ini = Ini_New(0);
     if (!ini)
-        return;
-    Ini_ReadFromFile(ini, path);
+        return INI_ERR_OUT_OF_MEMORY;
+    const int read = Ini_ReadFromFile(ini, path);
     // Only a connected sensor tells which sets fit it.
-    if (iniHwType == 1 || iniHwType == 3) {
+    if (read >= 0 && (iniHwType == 1 || iniHwType == 3)) {
         TakeSet(ini, kPara0Section, para0, kPara0Fields);
         TakeSet(ini, kPara1Section, para1, kPara1Fields);
     }
     Ini_Dispose(ini);
+    return read < 0 ? read : 0;
 }
 
 char dataFilePath[MAX_PATHNAME_LEN];

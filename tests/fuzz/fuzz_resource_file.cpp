@@ -28,7 +28,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     InitRuntime(*argc, *argv);
     RegisterCtrlCallback("CB", Callback);
     RegisterPanelCallback("PCB", PanelCallback);
-    path = "/tmp/mirx-fuzz-uir-" + std::to_string(getpid()) + ".uir";
+    // A folder of this run's own: a fixed name in /tmp could be another user's file or link.
+    char dir[] = "/tmp/mirx-fuzz-uir-XXXXXX";
+    if (!mkdtemp(dir))
+        std::abort();
+    path = std::string(dir) + "/panel.uir";
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // library's queue, the flushes and XON/XOFF.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -172,7 +173,10 @@ TEST_F(Transfer, FlushOutQDropsWhatThePeerHasNotTaken) {
             EXPECT_EQ(FlushOutQ(kPort), 0);
             EXPECT_EQ(GetOutQLen(kPort), 0);
         }
-        const std::string got = peer.ReadUntilQuiet(0.2);
+        // What was kept must all come, however slow the machine; what was flushed never does.
+        const std::string got = flush ? peer.ReadUntilQuiet(0.2)
+                                      : peer.Read(static_cast<size_t>(written), kWaitSeconds) +
+                                            peer.ReadUntilQuiet(0.2);
         if (flush) {
             EXPECT_LT(got.size(), static_cast<size_t>(written));
             EXPECT_EQ(got, lots.substr(0, got.size()));
@@ -208,6 +212,71 @@ TEST_F(Transfer, WithoutXonXoffTheyAreData) {
     EXPECT_EQ(Read(3, &result), (std::string{kXoff, kXon, kXoff}));
     EXPECT_EQ(ComWrt(kPort, "go", 2), 2);  // the XOFF held nothing
     EXPECT_EQ(peer.Read(2, kWaitSeconds), "go");
+}
+
+// ComWaitInput: a sleep on the line for loops that must not process events.
+constexpr double kLongWait = 10.0;  // a wait that ends early must end long before this
+
+int receiveCalls = 0;
+void CountCalls(int, int, void*) {
+    ++receiveCalls;
+}
+
+TEST_F(Transfer, ComWaitInputEndsWhenBytesComeAndQueuesThemWithoutEvents) {
+    receiveCalls = 0;
+    ASSERT_EQ(InstallComCallback(kPort, kComEventReceive, 1, 0, CountCalls, nullptr), 0);
+    const std::string frame = Pattern(kFrameBytes, 4);
+    std::thread sensor([&] {
+        Delay(0.1);
+        peer.Write(frame);
+    });
+    const double t0 = Timer();
+    int n = ComWaitInput(kPort, kLongWait);
+    while (n >= 0 && n < kFrameBytes && Timer() - t0 < kLongWait)
+        n = ComWaitInput(kPort, kLongWait);
+    const double waited = Timer() - t0;
+    sensor.join();
+    EXPECT_EQ(n, kFrameBytes);
+    EXPECT_LT(waited, kLongWait);
+    EXPECT_EQ(receiveCalls, 0) << "no events were processed";
+    EXPECT_TRUE(ProcessEventsUntil([] { return receiveCalls > 0; }, kWaitSeconds))
+        << "the callback comes once they are";
+    int result = 0;
+    EXPECT_EQ(Read(kFrameBytes, &result), frame);
+}
+
+TEST_F(Transfer, ComWaitInputWaitsForNewBytesNotForQueuedOnes) {
+    ASSERT_TRUE(peer.Write("12345"));
+    ASSERT_EQ(WaitForInQLen(kPort, 5), 5);
+    const double t0 = Timer();
+    EXPECT_EQ(ComWaitInput(kPort, 0.2), 5);
+    EXPECT_GE(Timer() - t0, 0.2);
+    EXPECT_EQ(ComWaitInput(kPort, 0.0), 5);
+}
+
+TEST_F(Transfer, ComWaitInputReturnsAtOnceWithAFullQueue) {
+    ASSERT_EQ(Open(kPort, kBaud, 100), 0);
+    ASSERT_TRUE(peer.Write(Pattern(200)));
+    ASSERT_EQ(WaitForInQLen(kPort, 100), 100);
+    const double t0 = Timer();
+    EXPECT_EQ(ComWaitInput(kPort, kLongWait), 100);
+    EXPECT_LT(Timer() - t0, kLongWait);
+}
+
+TEST_F(Transfer, ComWaitInputReportsWhatStopsIt) {
+    EXPECT_EQ(ComWaitInput(0, 0.1), -2);
+    EXPECT_EQ(ComWaitInput(kPort + 1, 0.1), -3);
+    EXPECT_EQ(ComWaitInput(kPort, -1.0), -13);
+    EXPECT_EQ(ComWaitInput(kPort, std::numeric_limits<double>::infinity()), -13);
+    EXPECT_EQ(ComWaitInput(kPort, std::numeric_limits<double>::quiet_NaN()), -13);
+    ASSERT_TRUE(peer.Write("last"));
+    ASSERT_EQ(WaitForInQLen(kPort, 4), 4);
+    peer.HangUp();
+    const double t0 = Timer();
+    EXPECT_EQ(ComWaitInput(kPort, kLongWait), -4);
+    EXPECT_LT(Timer() - t0, kLongWait);
+    EXPECT_EQ(ComWaitInput(kPort, kLongWait), -4) << "and at once again";
+    EXPECT_EQ(GetInQLen(kPort), 4) << "what came before can still be read";
 }
 
 }  // namespace

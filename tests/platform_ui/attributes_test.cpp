@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <climits>
 
 #include "platform/toolbox/toolbox.h"
 #include "ui_fixture.h"
@@ -148,7 +149,7 @@ TEST_F(AttributesTest, AttributesTakeEffectOnTheWidgets) {
     SetCtrlAttribute(panel_, kBox, ATTR_TOP, 33);
     EXPECT_EQ(W(kBox)->pos(), QPoint(77, 33));
     SetCtrlAttribute(panel_, kMessage, ATTR_TEXT_POINT_SIZE, 18);
-    EXPECT_EQ(W(kMessage)->font().pointSize(), 18);
+    EXPECT_EQ(W(kMessage)->font().pixelSize(), 18);  // sizes are pixel heights
     SetCtrlAttribute(panel_, kMessage, ATTR_TEXT_COLOR, 0xFF0000);
     EXPECT_EQ(W(kMessage)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     SetCtrlAttribute(panel_, kNumeric, ATTR_TEXT_BGCOLOR, 0x008000);
@@ -242,6 +243,92 @@ TEST_F(AttributesTest, AutoCenterCentresThePanelOnTheScreen) {
     const QRect g = ui_inspect::PanelWidget(panel_)->geometry();
     EXPECT_NEAR(g.center().x(), screen.center().x(), 1);
     EXPECT_NEAR(g.center().y(), screen.center().y(), 1);
+}
+
+// Values near the integer limits, as a settings file may hold them, are held within +-100000 and
+// never overflow the window's geometry.
+TEST_F(AttributesTest, PlacesAndSizesAreHeldWithinTheirLimits) {
+    const int hidden = Load(PanelFile({}));
+    const int child = Load(PanelFile({}, 2), 2, panel_);
+    auto Geometry = [](int panel) {
+        std::vector<int> v(4);
+        GetPanelAttribute(panel, ATTR_TOP, &v[0]);
+        GetPanelAttribute(panel, ATTR_LEFT, &v[1]);
+        GetPanelAttribute(panel, ATTR_HEIGHT, &v[2]);
+        GetPanelAttribute(panel, ATTR_WIDTH, &v[3]);
+        return v;
+    };
+    for (int panel : {hidden, child}) {
+        SCOPED_TRACE(panel == child ? "child panel" : "top-level panel");
+        ASSERT_EQ(SetPanelSize(panel, INT_MAX, INT_MAX), 0);
+        ASSERT_EQ(SetPanelPos(panel, INT_MAX, INT_MIN), 0);
+        EXPECT_EQ(Geometry(panel), (std::vector<int>{100000, -100000, 100000, 100000}));
+        ASSERT_EQ(SetPanelSize(panel, 50, 60), 0);
+        ASSERT_EQ(SetPanelAttribute(panel, ATTR_TOP, INT_MIN), 0);
+        ASSERT_EQ(SetPanelAttribute(panel, ATTR_LEFT, INT_MAX), 0);
+        ASSERT_EQ(SetPanelAttribute(panel, ATTR_HEIGHT, INT_MAX), 0);
+        EXPECT_EQ(Geometry(panel), (std::vector<int>{-100000, 100000, 100000, 60}));
+        EXPECT_EQ(SetPanelAttribute(panel, ATTR_WIDTH, INT_MIN), UIE_INVALID_INDEX);
+        ASSERT_EQ(SetPanelSize(panel, 50, 60), 0);
+    }
+    ASSERT_EQ(SetCtrlAttribute(panel_, kBox, ATTR_LEFT, INT_MAX), 0);
+    ASSERT_EQ(SetCtrlAttribute(panel_, kBox, ATTR_TOP, INT_MIN), 0);
+    ASSERT_EQ(SetCtrlAttribute(panel_, kBox, ATTR_WIDTH, INT_MAX), 0);
+    EXPECT_EQ(W(kBox)->geometry(), QRect(100000, -100000, 100000, 60));
+    ASSERT_EQ(SetCtrlAttribute(panel_, kNumeric, ATTR_TOP, INT_MAX), 0);  // with its label
+    int numericTop = 0;
+    GetCtrlAttribute(panel_, kNumeric, ATTR_TOP, &numericTop);
+    EXPECT_EQ(numericTop, 100000);
+    const int label = NewCtrl(panel_, CTRL_TEXT_MSG, "far", INT_MIN, INT_MAX);
+    ASSERT_GT(label, 0);
+    EXPECT_EQ(ui_inspect::ControlWidget(panel_, label)->pos(), QPoint(100000, -100000));
+}
+
+// A top-level panel whose top edge no screen holds is put where it can be seen and grabbed; one
+// that can be reached is left exactly where it is.
+TEST_F(AttributesTest, KeepPanelOnScreenMovesOnlyALostPanel) {
+    ASSERT_GE(GetScreenCount(), 1);
+    int top = 0, left = 0, height = 0, width = 0;
+    ASSERT_EQ(GetScreenArea(0, &top, &left, &height, &width), 0);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(QRect(left, top, width, height), screen);
+    EXPECT_EQ(GetScreenArea(GetScreenCount(), &top, &left, &height, &width), UIE_INVALID_INDEX);
+
+    const int h = screen.height() / 2, w = screen.width() / 2;
+    struct Case {
+        const char* name;
+        QRect place;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"inside", QRect(screen.left() + 5, screen.top() + 5, w, h), true},
+        {"mostly off to the left", QRect(screen.left() - w + 100, screen.top(), w, h), true},
+        {"only its bottom on the screen", QRect(screen.left(), screen.top() - h / 2, w, h), false},
+        {"just below", QRect(screen.left(), screen.bottom() - 5, w, h), false},
+        {"far off", QRect(100000, 100000, w, h), false},
+        {"larger than the screen", QRect(screen.left(), screen.top(), 100000, 100000), false},
+    };
+    const int panel = Load(PanelFile({}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPanelSize(panel, c.place.height(), c.place.width());
+        SetPanelPos(panel, c.place.top(), c.place.left());
+        EXPECT_EQ(KeepPanelOnScreen(panel), c.kept ? 0 : 1);
+        const QRect g = ui_inspect::PanelWidget(panel)->geometry();
+        if (c.kept) {
+            EXPECT_EQ(g, c.place);
+        } else {
+            EXPECT_TRUE(screen.contains(g))
+                << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+        }
+    }
+    SetPanelPos(panel, 100000, 100000);
+    SetPanelAttribute(panel, ATTR_WINDOW_ZOOM, VAL_MAXIMIZE);
+    EXPECT_EQ(KeepPanelOnScreen(panel), 0);  // the window system places it
+    const int child = Load(PanelFile({}, 2), 2, panel_);
+    SetPanelPos(child, 100000, 100000);
+    EXPECT_EQ(KeepPanelOnScreen(child), 0);
+    EXPECT_EQ(KeepPanelOnScreen(panel + 1000), UIE_INVALID_PANEL);
 }
 
 TEST_F(AttributesTest, WindowZoomMaximisesAndReportsTheWindowsState) {

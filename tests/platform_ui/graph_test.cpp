@@ -195,6 +195,9 @@ TEST_F(GraphTest, AxisScalingSetsTheRangeOrFollowsTheData) {
     EXPECT_EQ(a.min, 500);
     EXPECT_EQ(a.max, 500);
     ui_inspect::ControlWidget(panel_, kGraph)->repaint();
+    // So is one finer than its values can tell apart: its ticks all come out equal.
+    ASSERT_EQ(SetAxisScalingMode(panel_, kGraph, VAL_LEFT_YAXIS, VAL_MANUAL, 1e16, 1e16 + 2), 0);
+    ui_inspect::ControlWidget(panel_, kGraph)->repaint();
 
     EXPECT_EQ(SetAxisScalingMode(panel_, kGraph, 2, VAL_MANUAL, 0, 1), UIE_INVALID_INDEX);
     EXPECT_EQ(SetAxisScalingMode(panel_, kGraph, VAL_XAXIS, 9, 0, 1), UIE_INVALID_INDEX);

@@ -1,5 +1,12 @@
 // The popup seam: scripted answers in order, a record of every popup, no waiting offscreen, and
 // the directory history of the file popups.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QTimer>
+#include <cstring>
+
 #include "platform/utility/utility.h"
 #include "ui_fixture.h"
 
@@ -96,14 +103,106 @@ TEST_F(PopupsTest, ACancelledFilePopupLeavesThePathEmptyAndTheHistoryAlone) {
         EXPECT_NE(after[i], "/ignored");
 }
 
-TEST_F(PopupsTest, ALongPathIsCutToTheBuffer) {
-    char path[MAX_PATHNAME_LEN];
-    const std::string longPath = "/d/" + std::string(2 * MAX_PATHNAME_LEN, 'a');
-    ui_inspect::QueuePopupAnswer({VAL_NEW_FILE_SELECTED, longPath});
+TEST_F(PopupsTest, APathThatDoesNotFitTheBufferIsNoChoiceNeverACutPath) {
+    const std::string fits = "/d/" + std::string(MAX_PATHNAME_LEN - 4, 'a');  // with terminator
+    char path[MAX_PATHNAME_LEN] = "stale";
+    ui_inspect::QueuePopupAnswer({VAL_NEW_FILE_SELECTED, fits});
     EXPECT_EQ(FileSelectPopup("", "", "", "t", VAL_SAVE_BUTTON, 0, 0, 1, 1, path),
               VAL_NEW_FILE_SELECTED);
-    EXPECT_EQ(std::string(path), longPath.substr(0, MAX_PATHNAME_LEN - 1));
+    EXPECT_EQ(std::string(path), fits);
+
+    std::string before[16];
+    const int count = GetFilePopupDirHistory(before, 16);
+    for (const int result : {VAL_EXISTING_FILE_SELECTED, VAL_NEW_FILE_SELECTED}) {
+        SCOPED_TRACE(result);
+        std::strcpy(path, "stale");
+        ui_inspect::QueuePopupAnswer({result, "/e/" + std::string(MAX_PATHNAME_LEN - 3, 'b')});
+        EXPECT_EQ(FileSelectPopup("", "", "", "t", VAL_OK_BUTTON, 0, 0, 1, 1, path),
+                  VAL_NO_FILE_SELECTED);
+        EXPECT_STREQ(path, "");
+    }
+    std::string after[16];
+    ASSERT_EQ(GetFilePopupDirHistory(after, 16), count);
+    EXPECT_EQ(after[0], before[0]);
 }
+
+struct ButtonCase {
+    const char* name;
+    int code;
+    const char* label;
+};
+// clang-format off
+const ButtonCase kButtonCases[] = {
+    {"Ok",     VAL_OK_BUTTON,     "OK"},
+    {"Save",   VAL_SAVE_BUTTON,   "Save"},
+    {"Select", VAL_SELECT_BUTTON, "Select"},
+    {"Load",   VAL_LOAD_BUTTON,   "Load"},
+};
+// clang-format on
+
+class FileButtons : public UiTest, public ::testing::WithParamInterface<ButtonCase> {
+  protected:
+    void TearDown() override {
+        ui_inspect::OpenDialogsOffscreen(false);
+        UiTest::TearDown();
+    }
+};
+
+// The accept button of the file dialog open now, or null.
+QAbstractButton* OpenFileDialogAcceptButton(QFileDialog** dialog) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        if (d == nullptr || !d->isVisible())
+            continue;
+        for (auto* box : d->findChildren<QDialogButtonBox*>()) {
+            for (QAbstractButton* b : box->buttons()) {
+                if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) {
+                    *dialog = d;
+                    return b;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+TEST_P(FileButtons, TheDialogsAcceptButtonCarriesTheCodesLabel) {
+    const ButtonCase& c = GetParam();
+    ui_inspect::OpenDialogsOffscreen(true);
+    QString seen;
+    bool looked = false;
+    // Runs inside the dialog's own modal loop; gives up after a while so that a dialog that never
+    // shows cannot hang the test.
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QFileDialog* dialog = nullptr;
+        if (QAbstractButton* accept = OpenFileDialogAcceptButton(&dialog)) {
+            seen = accept->text().remove('&');
+            looked = true;
+            dialog->reject();
+        } else if (++tries > 1500) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<QDialog*>(w))
+                    d->reject();
+            }
+        }
+    });
+    poll.start(10);
+    char path[MAX_PATHNAME_LEN] = "stale";
+    EXPECT_EQ(FileSelectPopup(dir_.path().toUtf8().constData(), "MIRX-PARA.ini", "*.ini",
+                              "MIRX-Series Parameter File", c.code, 0, 1, 1, 1, path),
+              VAL_NO_FILE_SELECTED);
+    poll.stop();
+    ASSERT_TRUE(looked) << "no file dialog was shown";
+    EXPECT_EQ(seen.toStdString(), c.label);
+    EXPECT_STREQ(path, "");
+    ASSERT_FALSE(ui_inspect::PopupsShown().empty());
+    EXPECT_EQ(ui_inspect::PopupsShown().back().button, c.label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, FileButtons, ::testing::ValuesIn(kButtonCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ui_test

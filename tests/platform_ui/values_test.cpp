@@ -3,6 +3,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QTableWidget>
 #include <cfloat>
 #include <climits>
@@ -151,6 +152,18 @@ TEST_F(ValuesTest, ARingShowsAnUnlistedValueAsANumber) {
     SetCtrlVal(panel_, kRingU16, 7);
     EXPECT_EQ(ring->currentIndex(), -1);
     EXPECT_EQ(ring->placeholderText().toStdString(), "7");
+}
+
+// A double slider keeps a value that is no number; its handle goes to the start.
+TEST_F(ValuesTest, ASliderHoldsNoNumberWithItsHandleAtTheStart) {
+    const int panel = Load(PanelFile({R"({"id": 1, "kind": "slider", "top": 10, "left": 10,
+        "width": 150, "height": 30, "dataType": "double", "precision": 2, "min": -5, "max": 5})"}));
+    ASSERT_EQ(SetCtrlVal(panel, 1, std::nan("")), 0);
+    double held = 0;
+    ASSERT_EQ(GetCtrlVal(panel, 1, &held), 0);
+    EXPECT_TRUE(std::isnan(held));
+    auto* slider = static_cast<QSlider*>(ui_inspect::ControlWidget(panel, 1));
+    EXPECT_EQ(slider->value(), slider->minimum());
 }
 
 TEST_F(ValuesTest, ANumericShowsItsValueWithItsPrecisionButKeepsItWhole) {
@@ -330,7 +343,7 @@ TEST_F(ValuesTest, NewCtrlAddsATextMessageWithoutLabel) {
 
     auto* label = static_cast<QLabel*>(ui_inspect::ControlWidget(panel_, id));
     EXPECT_EQ(label->text().toStdString(), "Version 3.24");
-    EXPECT_EQ(label->font().pointSize(), 11);
+    EXPECT_EQ(label->font().pixelSize(), 11);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x80, 0x80, 0x80));
     int top = 0;
     int left = 0;

@@ -65,6 +65,19 @@ TEST(ProjectDir, IsTheDirectoryOfTheRunningBinary) {
     EXPECT_NE(dir[std::string(dir).size() - 1], '/');
 }
 
+TEST(ProjectDir, ADirectoryThatDoesNotFitIsAFailureNotACutPath) {
+    const std::string full = "/" + std::string(MAX_DIRNAME_LEN - 2, 'p');
+    const std::string tooLong = full + "q";
+    char dir[MAX_DIRNAME_LEN];
+    SetProjectDirForTesting(full.c_str());
+    EXPECT_EQ(GetProjectDir(dir), 0);
+    EXPECT_EQ(std::string(dir), full);
+    SetProjectDirForTesting(tooLong.c_str());
+    EXPECT_LT(GetProjectDir(dir), 0);
+    EXPECT_STREQ(dir, "");
+    SetProjectDirForTesting(nullptr);
+}
+
 struct MakePathnameCase {
     const char* directory;
     const char* file;
@@ -106,13 +119,20 @@ struct SplitPathCase {
 
 TEST(Paths, SplitPathGivesDirectoryWithSeparatorAndFileName) {
     const std::string longName(MAX_FILENAME_LEN + 10, 'f');
+    const std::string fullName(MAX_FILENAME_LEN - 1, 'f');
+    const std::string longDir = "/" + std::string(MAX_DIRNAME_LEN, 'd') + "/";
+    const std::string fullDir = "/" + std::string(MAX_DIRNAME_LEN - 3, 'd') + "/";
+    // A piece that does not fit is never cut (a cut piece names another file): nothing is given.
     const SplitPathCase cases[] = {
         {"/home/user/MIRX-PARA.ini", 0, "/home/user/", "MIRX-PARA.ini"},
         {"/MIRX-PARA.ini", 0, "/", "MIRX-PARA.ini"},
         {"MIRX-PARA.ini", 0, "", "MIRX-PARA.ini"},
         {"/home/user/", 0, "/home/user/", ""},
         {"", 0, "", ""},
-        {"/d/" + longName, -1, "/d/", longName.substr(0, MAX_FILENAME_LEN - 1)},
+        {"/d/" + fullName, 0, "/d/", fullName},
+        {"/d/" + longName, -1, "", ""},
+        {fullDir + "a.ini", 0, fullDir, "a.ini"},
+        {longDir + "a.ini", -1, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.substr(0, 40));

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,16 +25,22 @@ using scope_test::Attr;
 using scope_test::CtrlDouble;
 using scope_test::CtrlString;
 
-std::string CalibrationText(int values, const char* first = "[HEADER]") {
-    std::string t = std::string(first) + "\r\n";
-    const char* labels[] = {"Serial", "Type", "Begin", "End", "um-Slope", "Offset", "A", "B"};
-    const char* items[] = {"123", "7", "1", "4096", "15.875", "0.5", "1", "2"};
-    for (int i = 0; i < 8; ++i)
-        t += std::string(labels[i]) + "\t" + items[i] + "\r\n";
-    t += "[XFLASH]\r\n";
-    for (int i = 0; i < values; ++i)
+// "[XFLASH]" and count integers 1000, 1001, ...
+std::string TableText(int count) {
+    std::string t = "[XFLASH]\r\n";
+    for (int i = 0; i < count; ++i)
         t += std::to_string(1000 + i) + (i % 16 == 15 ? "\r\n" : " ");
     return t;
+}
+
+std::string CalibrationText(int values, const char* first = "[HEADER]",
+                            const char* slope = "15.875") {
+    std::string t = std::string(first) + "\r\n";
+    const char* labels[] = {"Serial", "Type", "Begin", "End", "um-Slope", "Offset", "A", "B"};
+    const char* items[] = {"123", "7", "1", "4096", slope, "0.5", "1", "2"};
+    for (int i = 0; i < 8; ++i)
+        t += std::string(labels[i]) + "\t" + items[i] + "\r\n";
+    return t + TableText(values);
 }
 
 class Calibration : public scope_test::ScopeFixture {
@@ -83,22 +91,58 @@ TEST_F(Calibration, AGoodFileFillsTheTableAndTheSlope) {
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 1);  // load again first
 }
 
-TEST_F(Calibration, ShortOrMisorderedFilesAreRefused) {
+TEST_F(Calibration, FilesAreTakenOrRefusedWhole) {
     StartWithoutSensor();
+    Call(CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);  // service state on
+    constexpr uint32_t kBefore = 1024;
     struct Case {
+        const char* name;
         std::string text;
-        uint32_t slope;
+        bool loads;
+        uint32_t slope;  // umSlope afterwards
     };
-    for (const Case& c :
-         {Case{CalibrationText(1000), 16256}, Case{CalibrationText(1024, "[XFLASH]"), 1024}}) {
-        para1.umSlope = 1024;
-        linTable[5] = 77;
+    const Case cases[] = {
+        {"good", CalibrationText(1024), true, 16256},
+        {"largest slope that fits", CalibrationText(1024, "[HEADER]", "4194303.999"), true,
+         4294967294u},
+        // Without "[HEADER]" the header lines are skipped and "[XFLASH]" must follow at once.
+        {"other header marker", "[CALIB]\r\n" + TableText(1024), true, kBefore},
+        {"other header marker with header lines", CalibrationText(1024, "[CALIB]"), false, kBefore},
+        {"table first", CalibrationText(1024, "[XFLASH]"), false, kBefore},
+        {"short table", CalibrationText(1000), false, 16256},
+        {"inf", CalibrationText(1024, "[HEADER]", "inf"), false, kBefore},
+        {"-inf", CalibrationText(1024, "[HEADER]", "-inf"), false, kBefore},
+        {"nan", CalibrationText(1024, "[HEADER]", "nan"), false, kBefore},
+        {"1e300", CalibrationText(1024, "[HEADER]", "1e300"), false, kBefore},
+        {"beyond double", CalibrationText(1024, "[HEADER]", "1e400"), false, kBefore},
+        {"one past the field", CalibrationText(1024, "[HEADER]", "4194304"), false, kBefore},
+        {"negative", CalibrationText(1024, "[HEADER]", "-15.875"), false, kBefore},
+        {"no number", CalibrationText(1024, "[HEADER]", "abc"), false, kBefore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        para1.umSlope = kBefore;
+        SetCtrlVal(panelCalib, CALIB_UMSLOPE, 2.5);
+        ResetTextBox(panelCalib, CALIB_FILE, "before");
+        std::fill(std::begin(linTable), std::end(linTable), uint16_t{77});
         Load(c.text);
         EXPECT_EQ(para1.umSlope, c.slope);
-        EXPECT_EQ(linTable[5], 77);
         std::string line;
         GetTextBoxLine(panelCalib, CALIB_FILE, 0, &line);
-        EXPECT_EQ(line, "No Calibration-Data-File selected!");
+        if (c.loads) {
+            EXPECT_EQ(line, programDir->File("XF-LINEAR.DAT"));
+            EXPECT_EQ(linTable[0], 1000);
+            EXPECT_EQ(linTable[1023], 2023);
+            EXPECT_EQ(linTable[1024], 77);
+            EXPECT_FLOAT_EQ(static_cast<float>(CtrlDouble(panelCalib, CALIB_UMSLOPE)),
+                            static_cast<float>(c.slope / 1024.0));
+            EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 0);
+        } else {
+            EXPECT_EQ(line, "No Calibration-Data-File selected!");
+            EXPECT_EQ(linTable[0], 77);
+            EXPECT_EQ(linTable[1023], 77);
+            EXPECT_DOUBLE_EQ(CtrlDouble(panelCalib, CALIB_UMSLOPE), 2.5);
+        }
     }
     ui_inspect::QueuePopupAnswer({VAL_NO_FILE_SELECTED, ""});
     Call(CALIB_SELECT_FILE, EVENT_COMMIT);

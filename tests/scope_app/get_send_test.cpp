@@ -1,13 +1,23 @@
 // GET and SEND against the stand-in sensor and parameter files, driven by real clicks.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/inifile/inifile.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
+#include "platform/utility/utility.h"
+#include "scope/app/panel_values.h"
 #include "scope/app/paraset.h"
 #include "scope/app/scope_uir.h"
 #include "scope/app/state.h"
@@ -27,6 +37,54 @@ using scope_test::Commands;
 using scope_test::CtrlInt;
 using scope_test::CtrlString;
 using scope_test::LeftClick;
+using scope_test::WaitUntil;
+
+namespace fs = std::filesystem;
+
+// What a path holds: a regular file's text, or what else stands there.
+std::string Slurp(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        return "<directory>";
+    if (!fs::exists(path, ec))
+        return "<none>";
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+// The files the writer's temporary names left in a directory.
+int TempFilesIn(const std::string& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        n += e.path().filename().string().rfind("ini$$", 0) == 0;
+    return n;
+}
+
+// Files may grow to a few bytes only while this lives: the kernel refuses the rest of a write as
+// on a full disk, for root too.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, oldSignal_);
+    }
+
+  private:
+    rlimit old_{};
+    sighandler_t oldSignal_{};
+};
 
 class GetSend : public scope_test::ScopeFixture {
   protected:
@@ -38,6 +96,35 @@ class GetSend : public scope_test::ScopeFixture {
         return {55, 66, 1, 2, 8, 1, 77, 3, 1, 9, 10, 0x2345, 0x0001, 0x7FFF, 0};
     }
     void Target(int radio) { LeftClick(panelMain, radio); }
+    // The set's words as a SEND would carry them now.
+    static mirx::sensor::ParaSet Packed(int set) {
+        CopyVarsToPP(static_cast<uint16_t>(set));
+        mirx::sensor::ParaSet words{};
+        for (int i = 0; i < kPayloadWords; ++i)
+            words[static_cast<std::size_t>(i)] = PP[i];
+        return words;
+    }
+    static mirx::sensor::ParaSet Payload(const ReceivedFrame& f) {
+        mirx::sensor::ParaSet words{};
+        for (int i = 0; i < kPayloadWords; ++i)
+            words[static_cast<std::size_t>(i)] = f.Word(3 + i);
+        return words;
+    }
+    // SENDs to RAM and gives the payload of the frame that carried set 1.
+    mirx::sensor::ParaSet SentSet1() {
+        sensor->SetFaults({});
+        const std::size_t before = NewFrameCount();
+        Target(MAIN_RAM);
+        LeftClick(panelMain, MAIN_SEND);
+        EXPECT_TRUE(sensor->WaitForFrames(startFrames + before + 2, 10.0));
+        const auto frames = NewFrames();
+        for (std::size_t i = before; i < frames.size(); ++i) {
+            if (frames[i].Command() == CMD_SEND_RAM && frames[i].Word(2) == 1)
+                return Payload(frames[i]);
+        }
+        ADD_FAILURE() << "no SEND of set 1";
+        return {};
+    }
 };
 
 TEST_F(GetSend, GetFromEepromUnpacksBothSetsIntoThePanels) {
@@ -111,6 +198,58 @@ TEST_F(GetSend, SetZeroAloneDoesNotReachThePanels) {
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Timeout-RS-232...");
 }
 
+// A sensor 2 s late answers set 0 while set 1 is awaited: that answer is not set 1's, so set 1
+// times out and neither the sets nor the panels take set 0's words.
+TEST_F(GetSend, ALateAnswerForTheOtherSetIsNotTaken) {
+    mirx::sensor::Options options;
+    options.faults.delay = 2.0;
+    StartWith(options);
+    GetPanelValues();
+    const auto set0Before = Packed(0);
+    const auto set1Before = Packed(1);
+    sensor->SetRam(0, Set0());
+    sensor->SetRam(1, Set1());
+    ASSERT_NE(Set0(), set1Before);
+
+    LeftClick(panelMain, MAIN_GET);
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Timeout-RS-232...");
+    EXPECT_EQ(Packed(0), set0Before);
+    EXPECT_EQ(Packed(1), set1Before);
+    const auto sent = SentSet1();
+    EXPECT_EQ(sent, set1Before) << "the panels kept set 1 as it was";
+    EXPECT_TRUE(WaitUntil([&] { return sensor->Ram(1) == set1Before; }, 10.0));
+}
+
+// Set 0 answered late, set 1 in time after it: the wrong answer is passed over and the wait goes
+// on to the right one.
+TEST_F(GetSend, TheRightAnswerAfterALateOneIsTaken) {
+    std::atomic<mirx::sensor::Sensor*> self{nullptr};
+    mirx::sensor::Options options;
+    options.faults.delay = 2.0;
+    options.on_frame = [&](const ReceivedFrame& f) {
+        if (auto* s = self.load(); s && f.Command() == CMD_GET_RAM && f.Word(2) == 1) {
+            auto faults = s->GetFaults();
+            faults.delay = 1.0;  // set 1, just in, is answered after set 0's late answer
+            s->SetFaults(faults);
+        }
+    };
+    StartWith(options);
+    self = sensor.get();
+    GetPanelValues();
+    const auto set0Before = Packed(0);
+    sensor->SetRam(0, Set0());
+    sensor->SetRam(1, Set1());
+
+    LeftClick(panelMain, MAIN_GET);
+    self = nullptr;
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Parameter-frame received! - Line Ok!");
+    EXPECT_EQ(Packed(0), set0Before);  // set 0 itself timed out
+    EXPECT_EQ(para1.videoThdFix, 55);
+    EXPECT_EQ(para1.umSlope, 0x12345u);
+    EXPECT_EQ(CtrlInt(panelPara2, PARA2_FILTER), 8);
+    EXPECT_EQ(SentSet1(), Set1());
+}
+
 TEST_F(GetSend, SendToRamTakesThePanels) {
     StartWith({});
     SetCtrlVal(panelPara2, PARA2_POWER, 750);
@@ -141,10 +280,11 @@ TEST_F(GetSend, SendToASilentSensorSendsBothSetsAndTimesOut) {
 TEST_F(GetSend, SendDuringRunKicksTheLoopOn) {
     StartWith({});
     size_t framesAfterSend = 0;
-    After(0.4, [&] {
+    BetweenRunRequests([&] {
         LeftClick(panelMain, MAIN_SEND);
         framesAfterSend = NewFrameCount();
-        After(0.4, [] { LeftClick(panelMain, MAIN_STOP); });
+        scope_test::When([&] { return NewFrameCount() > framesAfterSend + 2; },
+                         [] { LeftClick(panelMain, MAIN_STOP); });
     });
     LeftClick(panelMain, MAIN_RUN);
     const auto commands = Commands(NewFrames());
@@ -242,6 +382,198 @@ TEST_F(GetSendFiles, GetFromAFileAppliesItToThePanels) {
     EXPECT_EQ(CtrlInt(panelMain, MAIN_EEND), 256);  // the range rule on the way to the panels
     EXPECT_EQ(CtrlInt(panelPara2, PARA2_FILTER), 9);
     EXPECT_EQ(ui_inspect::PopupsShown()[0].title, "MIRX-Series-Parameter-File");
+}
+
+struct SaveFailure {
+    const char* name;
+    // Makes the case's files in dir and gives the path the popup answers.
+    std::function<std::string(const std::string& dir)> prepare;
+    int popupResult;
+    bool withSizeLimit;  // the disk takes no more than a few bytes
+};
+
+const std::string kOldFile = "[PARA0]\r\nPower = 1\r\n";
+
+std::string OldFileIn(const std::string& dir) {
+    const std::string path = dir + "/MIRX-PARA.ini";
+    std::ofstream(path, std::ios::binary) << kOldFile;
+    return path;
+}
+
+struct ReadFailure {
+    const char* name;
+    std::function<std::string(const std::string& dir)> prepare;
+};
+
+const std::string kParaText = "[PARA0]\r\nPower = 870\r\n[PARA1]\r\nFilter-Type = 9\r\n";
+
+std::string ParaFileIn(const std::string& dir) {
+    const std::string path = dir + "/MIRX-PARA.ini";
+    std::ofstream(path, std::ios::binary) << kParaText;
+    return path;
+}
+
+class GetSendFailures : public GetSendFiles {
+  protected:
+    std::string CaseDir() {
+        const std::string dir = programDir->File("case" + std::to_string(++cases_));
+        fs::create_directory(dir);
+        return dir;
+    }
+
+    // A file that cannot be written shows the failure text and leaves an older file whole.
+    void ExpectSaveFails(const SaveFailure& c) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = CaseDir();
+        const std::string path = c.prepare(dir);
+        const std::string before = Slurp(path);
+        ui_inspect::ClearPopupAnswers();
+        ui_inspect::QueuePopupAnswer({c.popupResult, path});
+        ui_inspect::QueuePopupAnswer({1, ""});  // yes to "overwrite ?" where it is asked
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.withSizeLimit)
+                limit = std::make_unique<FileSizeLimit>(16);
+            LeftClick(panelMain, MAIN_SEND);
+        }
+        EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Parameter saving to file failed!");
+        EXPECT_EQ(Slurp(path), before);
+        ::chmod(dir.c_str(), 0755);
+        EXPECT_EQ(TempFilesIn(dir), 0);
+    }
+
+    // A file the reader refuses changes nothing: neither the sets nor the panels, which may hold
+    // values not yet taken into the sets.
+    void ExpectReadChangesNothing(const ReadFailure& c) {
+        SCOPED_TRACE(c.name);
+        iniHwType = 1;
+        para0.power = 700;
+        para1.filterType = 3;
+        SetCtrlVal(panelPara2, PARA2_POWER, 640);  // typed in, not taken yet
+        SetCtrlVal(panelPara2, PARA2_FILTER, 5);
+        ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, c.prepare(CaseDir())});
+        LeftClick(panelMain, MAIN_GET);
+        EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Parameter not read from file!");
+        EXPECT_EQ(para0.power, 700);
+        EXPECT_EQ(para1.filterType, 3);
+        EXPECT_EQ(CtrlInt(panelPara2, PARA2_POWER), 640);
+        EXPECT_EQ(CtrlInt(panelPara2, PARA2_FILTER), 5);
+    }
+
+  private:
+    int cases_ = 0;
+};
+
+TEST_F(GetSendFailures, SendToAFileThatCannotBeWrittenSaysSo) {
+    // clang-format off
+    const SaveFailure cases[] = {
+        {"missing directory", [](const std::string& d) { return d + "/no-such-dir/MIRX-PARA.ini"; },
+         VAL_NEW_FILE_SELECTED, false},
+        {"parent is a file", [](const std::string& d) {
+             std::ofstream(d + "/plain") << "x";
+             return d + "/plain/MIRX-PARA.ini"; },
+         VAL_NEW_FILE_SELECTED, false},
+        {"target is a directory", [](const std::string& d) {
+             fs::create_directory(d + "/MIRX-PARA.ini");
+             return d + "/MIRX-PARA.ini"; },
+         VAL_EXISTING_FILE_SELECTED, false},
+        {"write-protected file, overwrite", [](const std::string& d) {
+             const std::string path = OldFileIn(d);
+             ::chmod(path.c_str(), 0444);
+             return path; },
+         VAL_EXISTING_FILE_SELECTED, false},
+        {"disk full, overwrite", OldFileIn, VAL_EXISTING_FILE_SELECTED, true},
+        {"disk full, new file", [](const std::string& d) { return d + "/MIRX-PARA.ini"; },
+         VAL_NEW_FILE_SELECTED, true},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        ExpectSaveFails(c);
+}
+
+TEST_F(GetSendFailures, SendIntoAWriteProtectedDirectorySaysSo) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root writes into a write-protected directory all the same";
+    ExpectSaveFails({"write-protected directory, overwrite",
+                     [](const std::string& d) {
+                         const std::string path = OldFileIn(d);
+                         ::chmod(d.c_str(), 0555);
+                         return path;
+                     },
+                     VAL_EXISTING_FILE_SELECTED, false});
+}
+
+TEST_F(GetSendFailures, GetFromAFileTheReaderRefusesChangesNothing) {
+    // clang-format off
+    const ReadFailure cases[] = {
+        {"directory", [](const std::string& d) {
+             fs::create_directory(d + "/MIRX-PARA.ini");
+             return d + "/MIRX-PARA.ini"; }},
+        {"fifo", [](const std::string& d) {
+             ::mkfifo((d + "/MIRX-PARA.ini").c_str(), 0644);
+             return d + "/MIRX-PARA.ini"; }},
+        {"too large", [](const std::string& d) {
+             const std::string path = ParaFileIn(d);
+             fs::resize_file(path, INI_MAX_FILE_BYTES + 1);
+             return path; }},
+        {"gone", [](const std::string& d) { return d + "/MIRX-PARA.ini"; }},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        ExpectReadChangesNothing(c);
+}
+
+TEST_F(GetSendFailures, GetFromAnUnreadableFileChangesNothing) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root reads an unreadable file all the same";
+    ExpectReadChangesNothing({"unreadable", [](const std::string& d) {
+                                  const std::string path = ParaFileIn(d);
+                                  ::chmod(path.c_str(), 0);
+                                  return path;
+                              }});
+}
+
+// A chosen path longer than the path buffer is not cut to the path of another file: here the
+// first MAX_PATHNAME_LEN - 1 characters of the chosen path name an existing, unrelated file.
+TEST_F(GetSendFiles, APathTooLongForTheBufferIsNoChoice) {
+    const std::size_t full = MAX_PATHNAME_LEN - 1;
+    std::string dir = programDir->path();
+    while (full - dir.size() - 1 > 200) {
+        dir += "/" + std::string(150, 'd');
+        fs::create_directory(dir);
+    }
+    const std::string unrelated = dir + "/" + std::string(full - dir.size() - 1, 'u');
+    ASSERT_EQ(unrelated.size(), full);
+    std::ofstream(unrelated, std::ios::binary) << "[PARA0]\r\nPower = 870\r\n";
+    const std::string chosen = unrelated + ".ini";
+    iniHwType = 1;
+
+    ui_inspect::QueuePopupAnswer({VAL_NEW_FILE_SELECTED, chosen});
+    ui_inspect::QueuePopupAnswer({1, ""});  // a yes, should anything ask
+    LeftClick(panelMain, MAIN_SEND);
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Parameter saving to file failed!");
+    EXPECT_EQ(Slurp(unrelated), "[PARA0]\r\nPower = 870\r\n");
+    for (const auto& p : ui_inspect::PopupsShown())
+        EXPECT_NE(p.kind, "confirm") << p.text;
+
+    ui_inspect::ClearPopupAnswers();
+    para0.power = 700;  // SEND took the panels' 500
+    ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, chosen});
+    LeftClick(panelMain, MAIN_GET);
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Parameter not read from file!");
+    EXPECT_EQ(para0.power, 700);
+}
+
+// SEND's popup accepts with an OK button, GET's with a Load button.
+TEST_F(GetSendFiles, ThePopupsButtonsAreOkForSendAndLoadForGet) {
+    ui_inspect::QueuePopupAnswer({VAL_NO_FILE_SELECTED, ""});
+    LeftClick(panelMain, MAIN_SEND);
+    ui_inspect::QueuePopupAnswer({VAL_NO_FILE_SELECTED, ""});
+    LeftClick(panelMain, MAIN_GET);
+    const auto& shown = ui_inspect::PopupsShown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].button, "OK");
+    EXPECT_EQ(shown[1].button, "Load");
 }
 
 }  // namespace

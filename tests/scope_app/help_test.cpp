@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_measure.h"
 #include "scope/app/scope_uir.h"
 #include "scope/app/startup.h"
 #include "scope/app/state.h"
@@ -68,9 +69,21 @@ TEST_F(Help, ChildPanelControlsAddThePanelsPlace) {
 
 TEST_F(Help, ConnectPopupBoxLiesOnThePopup) {
     int top, left, width;
+    Rect(panelConnect, CONNECT_TRY, &top, &left, &width);
+    ToggleHelpBox(panelConnect, CONNECT_TRY, "try help");
+    EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_LEFT), left + 15);
+    EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_TOP), top - 65);
+    ToggleHelpBox(panelConnect, CONNECT_TRY, "try help");
+
+    // Discard sits at the popup's right edge: 200 to its left the box would reach beyond the
+    // popup, so it is shifted in until its right edge meets the popup's.
     Rect(panelConnect, CONNECT_DISCARD, &top, &left, &width);
+    int popupWidth = 0;
+    GetPanelAttribute(panelConnect, ATTR_WIDTH, &popupWidth);
+    const int boxWidth = Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_WIDTH);
+    ASSERT_GT(left - 200 + boxWidth, popupWidth);
     ToggleHelpBox(panelConnect, CONNECT_DISCARD, "discard help");
-    EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_LEFT), left - 200);
+    EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_LEFT), popupWidth - boxWidth);
     EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_TOP), top - 65);
     EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_VISIBLE), 1);
     LeftClick(panelConnect, CONNECT_HELPTEXT3);
@@ -113,6 +126,86 @@ TEST_F(Help, ControlsWithoutHelpIgnoreTheRightClick) {
     RightClick(panelMain, MAIN_TOGG_PARA2);
     EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT1, ATTR_VISIBLE), 0);
     EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT2, ATTR_VISIBLE), 0);
+}
+
+// The toggle that shows a child panel, for the user's way to a control on it.
+int ToggleOf(int resource) {
+    switch (resource) {
+        case RES_PARA1:
+            return MAIN_TOGG_PARA1;
+        case RES_PARA2:
+            return MAIN_TOGG_PARA2;
+        case RES_DIAG:
+            return MAIN_TOGG_DIAG;
+        case RES_CALIB:
+            return MAIN_TOGG_CALIB;
+        case RES_CONNECT:
+            return MAIN_CONNECT;
+        default:
+            return 0;
+    }
+}
+
+ui_inspect::Rect TextRoom(int panel, int control) {
+    for (const auto& c : ui_inspect::PanelLayout(panel)) {
+        if (c.control == control)
+            return c.textRoom;
+    }
+    return {};
+}
+
+// Every help text the program has opens in its box whole: the text fits the box in the box's
+// font, and the box lies inside its panel with nothing above it, child panels included. Before
+// a sensor is known and with firmware 3.24, as the Lower-Tolerance text depends on it.
+TEST_F(Help, EveryHelpTextOpensWholeInItsBox) {
+    for (uint16_t firmware : {0, 324}) {
+        firmwareVersion = firmware;
+        for (int i = 0; i < HelpSourceCount(); ++i) {
+            const HelpSource h = HelpSourceAt(i);
+            SCOPED_TRACE("firmware " + std::to_string(firmware) + ", panel resource " +
+                         std::to_string(h.resource) + " control " + std::to_string(h.control));
+            const int panel = PanelOfResource(h.resource);
+            const int boxPanel = PanelOfResource(h.boxResource);
+            int shown = 0;
+            GetPanelAttribute(panel, ATTR_VISIBLE, &shown);
+            if (const int toggle = ToggleOf(h.resource); toggle && !shown)
+                LeftClick(panelMain, toggle);
+            ASSERT_EQ(GetPanelAttribute(panel, ATTR_VISIBLE, &shown), 0);
+            ASSERT_EQ(shown, 1);
+            // The graphs and RESET take turns with other controls; dimmed ones take no click.
+            SetCtrlAttribute(panel, h.control, ATTR_VISIBLE, 1);
+            SetCtrlAttribute(panel, h.control, ATTR_DIMMED, 0);
+            RightClick(panel, h.control);
+            ASSERT_EQ(Attr(boxPanel, h.box, ATTR_VISIBLE), 1);
+
+            const std::string text = CtrlString(boxPanel, h.box);
+            const ui_inspect::Rect room = TextRoom(boxPanel, h.box);
+            const ui_inspect::TextSize size = ui_inspect::MeasureText(boxPanel, h.box, text);
+            EXPECT_LE(size.width, room.width) << text;
+            EXPECT_LE(size.height, room.height) << text;
+            std::string why;
+            EXPECT_TRUE(ui_inspect::DrawnWhole(boxPanel, h.box, &why)) << why;
+
+            LeftClick(boxPanel, h.box);
+            EXPECT_EQ(Attr(boxPanel, h.box, ATTR_VISIBLE), 0);
+        }
+    }
+    firmwareVersion = 0;
+}
+
+// A child panel shown while a box is open comes to the front below the box, not over it.
+TEST_F(Help, AnOpenBoxStaysAboveTheChildPanelShownAfterIt) {
+    RightClick(panelPara1, PARA1_AVERAGE);
+    ASSERT_EQ(Attr(panelMain, MAIN_HELPTEXT2, ATTR_VISIBLE), 1);
+    for (int toggle : {MAIN_TOGG_PARA2, MAIN_TOGG_DIAG, MAIN_TOGG_CALIB, MAIN_TOGG_PARA1}) {
+        LeftClick(panelMain, toggle);
+        std::string why;
+        EXPECT_TRUE(ui_inspect::DrawnWhole(panelMain, MAIN_HELPTEXT2, &why))
+            << "toggle " << toggle << ": " << why;
+    }
+    LeftClick(panelMain, MAIN_CONNECT);
+    std::string why;
+    EXPECT_TRUE(ui_inspect::DrawnWhole(panelMain, MAIN_HELPTEXT2, &why)) << why;
 }
 
 TEST_F(Help, TooltipsAndTheirFirmwareWording) {

@@ -28,6 +28,7 @@ using scope_test::CtrlString;
 using scope_test::KeyPress;
 using scope_test::LeftClick;
 using scope_test::RightClick;
+using scope_test::When;
 
 int CountCommand(const std::vector<ReceivedFrame>& frames, uint16_t command) {
     int n = 0;
@@ -57,13 +58,14 @@ TEST_F(LiveLoops, RunPlotsOneSamplePerAnswerUntilStop) {
     StartWith({});
     std::string statusDuringRun;
     int dimmedDuringRun = -1;
-    After(1.0, [&] {
-        statusDuringRun = CtrlString(panelMain, MAIN_STATUS);
-        dimmedDuringRun = Attr(panelMain, MAIN_RUN, ATTR_DIMMED) +
-                          Attr(panelMain, MAIN_VIDEO, ATTR_DIMMED) +
-                          Attr(panelMain, MAIN_GET, ATTR_DIMMED);
-        LeftClick(panelMain, MAIN_STOP);
-    });
+    When([this] { return NewFrameCount() >= 5; },
+         [&] {
+             statusDuringRun = CtrlString(panelMain, MAIN_STATUS);
+             dimmedDuringRun = Attr(panelMain, MAIN_RUN, ATTR_DIMMED) +
+                               Attr(panelMain, MAIN_VIDEO, ATTR_DIMMED) +
+                               Attr(panelMain, MAIN_GET, ATTR_DIMMED);
+             LeftClick(panelMain, MAIN_STOP);
+         });
     LeftClick(panelMain, MAIN_RUN);  // returns when the loop has ended
 
     EXPECT_EQ(statusDuringRun, "Line Ok!");
@@ -92,7 +94,7 @@ TEST_F(LiveLoops, RunRequestsAreByteExact) {
     StartWith({});
     para0.power = 777;
     para0.teachValue = 600;
-    After(0.6, [] { LeftClick(panelMain, MAIN_STOP); });
+    When([this] { return NewFrameCount() >= 3; }, [] { LeftClick(panelMain, MAIN_STOP); });
     LeftClick(panelMain, MAIN_RUN);
 
     const auto frames = NewFrames();
@@ -148,7 +150,7 @@ TEST_F(LiveLoops, ResetDuringRunWithASilentSensorEndsTheLoop) {
     StartWith({});
     SetCtrlAttribute(panelMain, MAIN_RESET, ATTR_VISIBLE, 1);
     std::string statusAfterReset;
-    After(0.5, [&] {
+    BetweenRunRequests([&] {
         auto faults = sensor->GetFaults();
         faults.silent = true;
         sensor->SetFaults(faults);
@@ -168,11 +170,12 @@ TEST_F(LiveLoops, ResetAnsweredKicksRunOn) {
     SetCtrlAttribute(panelMain, MAIN_RESET, ATTR_VISIBLE, 1);
     size_t framesAtReset = 0;
     std::string resetText;
-    After(0.4, [&] {
+    BetweenRunRequests([&] {
         LeftClick(panelMain, MAIN_RESET);
         resetText = statusText;
         framesAtReset = NewFrameCount();
-        After(0.4, [] { LeftClick(panelMain, MAIN_STOP); });
+        When([&] { return NewFrameCount() > framesAtReset + 2; },
+             [] { LeftClick(panelMain, MAIN_STOP); });
     });
     LeftClick(panelMain, MAIN_RUN);
     EXPECT_EQ(resetText, "Reset of analog-output Max/Min OK!");
@@ -189,7 +192,7 @@ TEST_F(LiveLoops, ResetAnsweredKicksRunOn) {
 
 TEST_F(LiveLoops, VideoReadsFourBlocksACycleAndDrawsTheSignal) {
     StartWith({});
-    After(1.5, [] { LeftClick(panelMain, MAIN_STOP); });
+    When([this] { return NewFrameCount() >= 10; }, [] { LeftClick(panelMain, MAIN_STOP); });
     LeftClick(panelMain, MAIN_VIDEO);
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Data-Transfer Stopped!");
     ExpectTransferButtonsFree();
@@ -256,7 +259,8 @@ TEST_F(LiveLoops, VideoSkipsTheFourthBlockWhenTheThirdFailsAndGoesOn) {
     };
     StartWith(options);
     self = sensor.get();
-    After(4.0, [] { LeftClick(panelMain, MAIN_STOP); });
+    When([&] { return phase == 2 && CountCommand(NewFrames(), CMD_DATA64) >= 3 + 4; },
+         [] { LeftClick(panelMain, MAIN_STOP); });
     LeftClick(panelMain, MAIN_VIDEO);
     self = nullptr;
 
@@ -274,7 +278,8 @@ TEST_F(LiveLoops, VideoSkipsTheFourthBlockWhenTheThirdFailsAndGoesOn) {
 TEST_F(LiveLoops, RawToggleBinarisesTheSignal) {
     StartWith({});
     SetCtrlVal(panelMain, MAIN_RAW, 1);
-    After(1.0, [] { LeftClick(panelMain, MAIN_STOP); });
+    // The next cycle's request comes once the first cycle's signal is drawn.
+    When([this] { return NewFrameCount() >= 6; }, [] { LeftClick(panelMain, MAIN_STOP); });
     LeftClick(panelMain, MAIN_VIDEO);
     const auto plots = ui_inspect::Plots(panelMain, MAIN_VIDEO_GRAPH);
     ASSERT_EQ(plots.size(), 3u);

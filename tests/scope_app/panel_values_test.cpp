@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/colors.h"
@@ -183,8 +186,10 @@ TEST_F(PanelValues, CalibrationNumerics) {
         uint32_t umSlope;
         uint32_t umOffset;
     };
-    for (const Case c : {Case{1.5f, -1.5f, 1536, 32765}, Case{1.0f, 2.7f, 1024, 32769},
-                         Case{0.0f, -32767.0f, 0, 0}}) {
+    for (const Case c :
+         {Case{1.5f, -1.5f, 1536, 32765}, Case{1.0f, 2.7f, 1024, 32769},
+          Case{0.0f, -32767.0f, 0, 0}, Case{4194303.0f, 4294934528.0f, 4294966272u, UINT32_MAX},
+          Case{NAN, NAN, 0, 0}}) {
         SetCtrlVal(panelCalib, CALIB_UMSLOPE, c.slope);
         SetCtrlVal(panelCalib, CALIB_UMOFFSET, c.offset);
         GetPanelValues();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <algorithm>
+#include <climits>
+#include <fstream>
 #include <memory>
 
 #include "platform/rs232/rs232.h"
@@ -137,6 +140,65 @@ TEST_F(StartUp, RightDoubleClickRestoresTheSize) {
     EXPECT_EQ(w, 780);
 }
 
+// Settings files from another desktop or edited by hand: the main panel starts where it can be
+// seen and grabbed, and a place that already is one is kept exactly.
+TEST_F(StartUp, MainPanelStartsOnAScreen) {
+    int top = 0, left = 0, height = 0, width = 0;
+    ASSERT_EQ(GetScreenArea(0, &top, &left, &height, &width), 0);
+    ASSERT_LT(left + width, 5000);
+    ASSERT_LT(top + height, 4000);
+    const long long h = height / 2, w = width / 2;
+    constexpr long long kMax = INT_MAX, kMin = INT_MIN;
+    struct Case {
+        const char* name;
+        long long x, y, w, h;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"inside", left + 10, top + 20, w, h, true},
+        {"half off the right", left + width - w / 2, top + 20, w, h, true},
+        {"half off the left", left - w / 2, top + height - h, w, h, true},
+        {"near the integer limit", kMax, kMax, w, h, false},
+        {"near the negative limit", kMin, kMin, w, h, false},
+        {"far right and below", 5000, 4000, w, h, false},
+        {"top edge above the screen", left + 10, top - 100, w, h, false},
+        {"top edge below the screen", left + 10, top + height, w, h, false},
+        {"size near the integer limit", left, top, kMax, kMax, false},
+        {"everything near the integer limit", kMax, kMax, kMax, kMax, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(programDir->File("MIRX-Scope.ini"), std::ios::binary)
+            << "[APPLICATION]\r\nPanel max = 0\r\nPanel pos. x = " << c.x
+            << "\r\nPanel pos. y = " << c.y << "\r\nPanel width  = " << c.w
+            << "\r\nPanel height = " << c.h << "\r\n";
+        StartWithoutSensor();
+        int x = 0, y = 0, pw = 0, ph = 0;
+        GetPanelAttribute(panelMain, ATTR_LEFT, &x);
+        GetPanelAttribute(panelMain, ATTR_TOP, &y);
+        GetPanelAttribute(panelMain, ATTR_WIDTH, &pw);
+        GetPanelAttribute(panelMain, ATTR_HEIGHT, &ph);
+        EXPECT_EQ(pw, std::min<long long>(c.w, width));
+        EXPECT_EQ(ph, std::min<long long>(c.h, height));
+        if (c.kept) {
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+        } else {
+            // Wholly on the screen; one cut to the screen's size may be nudged by its frame.
+            EXPECT_GE(x, left);
+            EXPECT_GE(y, top);
+            if (pw < width) {
+                EXPECT_LE(x + pw, left + width);
+            }
+            if (ph < height) {
+                EXPECT_LE(y + ph, top + height);
+            }
+        }
+        EndScope();
+        started = false;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -157,6 +219,11 @@ class WholeProgram : public ::testing::Test {
         char* argv[] = {arg0, nullptr};
         return WinMain(1, argv);
     }
+    // Start-up is over: the connect sequence has run and the main panel is up.
+    static bool MainPanelShown() {
+        QWidget* w = ui_inspect::PanelWidget(panelMain);
+        return w && w->isVisible();
+    }
     static void CloseMainWindow() {
         QWidget* w = ui_inspect::PanelWidget(panelMain);
         ASSERT_NE(w, nullptr);
@@ -166,23 +233,27 @@ class WholeProgram : public ::testing::Test {
 };
 
 TEST_F(WholeProgram, ClosingTheMainPanelEndsWithZero) {
-    scope_test::After(0.3, [] { CloseMainWindow(); });
+    scope_test::When(MainPanelShown, [] { CloseMainWindow(); });
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(GetInQLen(1), kComErrPortNotOpen);
 }
 
 TEST_F(WholeProgram, ClosingDuringRunStopsTheLoopAndEnds) {
     int stateAfterClose = 0;
-    scope_test::After(0.3, [&] {
-        scope_test::After(0.5, [&] {
-            CloseMainWindow();
-            stateAfterClose = transferState;
-        });
+    std::size_t framesAtRun = 0;
+    // Once start-up is over: RUN, and the close once RUN has sent a few requests.
+    scope_test::When(MainPanelShown, [&] {
+        framesAtRun = sensor->FrameCount();
+        scope_test::When([&] { return sensor->FrameCount() >= framesAtRun + 3; },
+                         [&] {
+                             CloseMainWindow();
+                             stateAfterClose = transferState;
+                         });
         scope_test::LeftClick(panelMain, MAIN_RUN);
     });
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(stateAfterClose, 1);
-    EXPECT_GE(sensor->FrameCount(), 3u);
+    EXPECT_GE(sensor->FrameCount(), framesAtRun + 3);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 namespace {
 
-using scope_test::After;
 using scope_test::CtrlInt;
 using scope_test::CtrlString;
 using scope_test::LeftClick;
@@ -52,7 +51,7 @@ TEST_F(Teach, TheSensorsPositionBecomesTheSetPoint) {
 
 TEST_F(Teach, UnansweredTeachEndsRun) {
     StartWith({});
-    After(0.4, [this] {
+    BetweenRunRequests([this] {
         auto faults = sensor->GetFaults();
         faults.mute = CMD_TEACH;
         sensor->SetFaults(faults);
@@ -70,10 +69,11 @@ TEST_F(Teach, UnansweredTeachEndsRun) {
 TEST_F(Teach, AnsweredTeachDuringRunKicksTheLoopOn) {
     StartWith({});
     size_t framesAfterTeach = 0;
-    After(0.4, [&] {
+    BetweenRunRequests([&] {
         LeftClick(panelPara2, PARA2_TEACH);
         framesAfterTeach = NewFrameCount();
-        After(0.4, [] { LeftClick(panelMain, MAIN_STOP); });
+        scope_test::When([&] { return NewFrameCount() > framesAfterTeach + 2; },
+                         [] { LeftClick(panelMain, MAIN_STOP); });
     });
     LeftClick(panelMain, MAIN_RUN);
     EXPECT_GT(NewFrameCount(), framesAfterTeach + 2);

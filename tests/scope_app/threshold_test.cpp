@@ -107,7 +107,7 @@ TEST_F(Threshold, SliderPressInAutoModeReadsTheVideoAndEndsRun) {
     StartWith({});
     SetCtrlVal(panelPara2, PARA2_VTHDMODE, 1);
     size_t framesBefore = 0;
-    After(0.5, [&] {
+    BetweenRunRequests([&] {
         framesBefore = NewFrameCount();
         QTest::mousePress(ui_inspect::ControlWidget(panelPara2, PARA2_VTHD), Qt::LeftButton);
     });
@@ -123,10 +123,8 @@ TEST_F(Threshold, SliderPressInAutoModeReadsTheVideoAndEndsRun) {
             EXPECT_EQ(frames[i].Word(3), 0);  // the video signal
         }
     }
-    // RUN's last answer may still be on its way when the first block is asked for; it then
-    // spoils that block and the chain ends there. The chain starts at block 0 either way.
-    ASSERT_FALSE(blocks.empty());
-    EXPECT_EQ(blocks[0], 0);
+    // Pressed between two of RUN's requests, with nothing on the line: the whole chain is read.
+    EXPECT_EQ(blocks, (std::vector<uint16_t>{0, 64, 128, 192}));
 }
 
 TEST_F(Threshold, SliderPressInAutoModeReadsAllFourBlocks) {

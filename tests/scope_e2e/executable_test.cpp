@@ -1,4 +1,5 @@
 // The MIRX-ScopeV324 executable as a user starts it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,7 +43,26 @@ fs::path CopyProgram(const fs::path& dir) {
     return target;
 }
 
-pid_t Spawn(const fs::path& exe, const std::vector<std::string>& env) {
+// A generous limit for a slow machine: every wait below ends as soon as its condition holds.
+constexpr double kLimit = 60.0;
+constexpr int kStillRunning = -1000;
+
+// Waits until done() holds; false after seconds.
+template <typename Pred>
+bool WaitFor(Pred done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // between looks
+    }
+    return true;
+}
+
+// Starts argv[0] with the signals at their defaults, whatever the test runner set, and with
+// stderr into errPath when given.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const fs::path& errPath = {}) {
     std::vector<std::string> all = env;
     for (char** e = environ; *e; ++e)
         all.emplace_back(*e);
@@ -49,30 +71,135 @@ pid_t Spawn(const fs::path& exe, const std::vector<std::string>& env) {
     for (auto& s : all)
         envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string arg0 = exe.string();
-    char* argv[] = {arg0.data(), nullptr};
+    std::vector<std::string> argStore = args;
+    std::vector<char*> argv;
+    for (auto& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigset_t stops;
+    sigemptyset(&none);
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &stops);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    const std::string err = errPath.string();
+    if (!err.empty())
+        posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, arg0.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &files, &attr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
     return pid;
 }
 
-// Exit code, or -1000 when the process is still running after timeout seconds.
+pid_t Spawn(const fs::path& exe, const std::vector<std::string>& env) {
+    return Spawn(std::vector<std::string>{exe.string()}, env);
+}
+
+// Exit code, -2000 for a process that a signal ended, or kStillRunning after timeout seconds.
 int WaitExit(pid_t pid, double timeout) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -2000;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int result = kStillRunning;
+    WaitFor(
+        [&] {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) != pid)
+                return false;
+            result = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -2000;
+            return true;
+        },
+        timeout);
+    return result;
+}
+
+bool Running(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// mirx-sensor started by hand with a link in dir, logging every frame it receives.
+class StandInSensor {
+  public:
+    explicit StandInSensor(const fs::path& dir)
+        : link_(dir / "mirx-com1"), log_(dir / "mirx-sensor.log") {
+        pid_ = Spawn({MIRX_SENSOR_EXE, "--link", link_.string(), "--verbose"}, {}, log_);
     }
-    return -1000;
+    ~StandInSensor() {
+        if (pid_ > 0 && Running(pid_)) {
+            kill(pid_, SIGKILL);
+            WaitExit(pid_, kLimit);
+        }
+    }
+    const fs::path& link() const { return link_; }
+    bool WaitForLink() const {
+        return WaitFor([&] { return fs::is_symlink(link_); }, kLimit);
+    }
+    // True once a program's frame has come in: its port is open and its panels are loaded.
+    bool WaitForFirstFrame() const {
+        return WaitFor([&] { return ReadFile(log_).find("frame ") != std::string::npos; }, kLimit);
+    }
+    // Stops it as a user would; its exit code.
+    int Stop() {
+        kill(pid_, SIGTERM);
+        const int code = WaitExit(pid_, kLimit);
+        pid_ = -1;
+        return code;
+    }
+
+  private:
+    fs::path link_;
+    fs::path log_;
+    pid_t pid_ = -1;
+};
+
+// The program and its resource file in dir, started with COM 1 at the stand-in sensor; a
+// program that a failed test left running is ended with it.
+class Program {
+  public:
+    Program(const fs::path& dir, const StandInSensor& sensor) {
+        const fs::path exe = CopyProgram(dir);
+        fs::copy_file(fs::path(MIRX_SCOPE_EXE).parent_path() / "MIRX-Scope-V324.uir",
+                      dir / "MIRX-Scope-V324.uir");
+        pid_ = Spawn(exe, {"MIRX_COM1=" + sensor.link().string()});
+    }
+    ~Program() {
+        if (pid_ > 0 && Running(pid_)) {
+            kill(pid_, SIGKILL);
+            WaitExit(pid_, kLimit);
+        }
+    }
+    pid_t pid() const { return pid_; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// The same device as COM 42 of this process.
+int OpenSensorDevice(const StandInSensor& sensor) {
+    setenv("MIRX_COM42", sensor.link().c_str(), 1);
+    const int result = OpenComConfig(42, "", 19200, 0, 8, 1, 4096, 4096);
+    if (result == 0)
+        CloseCom(42);
+    return result;
 }
 
 TEST(ScopeExecutable, EndsWithMinusOneWithoutItsResourceFile) {
     TempDir dir;
     const pid_t pid = Spawn(CopyProgram(dir.path()), {"MIRX_COM1=/nonexistent/port"});
-    EXPECT_EQ(WaitExit(pid, 20.0), -1);
+    EXPECT_EQ(WaitExit(pid, kLimit), -1);
 }
 
 TEST(ScopeExecutable, EndsWithMinusOneWithAMalformedResourceFile) {
@@ -81,42 +208,63 @@ TEST(ScopeExecutable, EndsWithMinusOneWithAMalformedResourceFile) {
     std::ofstream(dir.path() / "MIRX-Scope-V324.uir")
         << "{ \"format\": \"mirx-uir\", \"panels\": [";
     const pid_t pid = Spawn(exe, {"MIRX_COM1=/nonexistent/port"});
-    EXPECT_EQ(WaitExit(pid, 20.0), -1);
+    EXPECT_EQ(WaitExit(pid, kLimit), -1);
 }
 
-// mirx-sensor started by hand with a link, and the program told to find COM 1 there.
 TEST(ScopeExecutable, OpensTheStandInSensorAsComOne) {
     TempDir dir;
-    const fs::path link = dir.path() / "mirx-com1";
-    const std::string sensorArg0 = MIRX_SENSOR_EXE;
-    const std::string linkArg = link.string();
-    char* sensorArgv[] = {const_cast<char*>(sensorArg0.c_str()), const_cast<char*>("--link"),
-                          const_cast<char*>(linkArg.c_str()), nullptr};
-    pid_t sensorPid = -1;
-    ASSERT_EQ(posix_spawn(&sensorPid, sensorArg0.c_str(), nullptr, nullptr, sensorArgv, environ),
-              0);
-    for (int i = 0; i < 200 && !fs::is_symlink(link); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(fs::is_symlink(link));
-
-    const fs::path exe = CopyProgram(dir.path());
-    fs::copy_file(fs::path(MIRX_SCOPE_EXE).parent_path() / "MIRX-Scope-V324.uir",
-                  dir.path() / "MIRX-Scope-V324.uir");
-    const pid_t pid = Spawn(exe, {"MIRX_COM1=" + link.string()});
+    StandInSensor sensor(dir.path());
+    ASSERT_TRUE(sensor.WaitForLink());
+    const Program program(dir.path(), sensor);
+    const pid_t pid = program.pid();
+    ASSERT_TRUE(sensor.WaitForFirstFrame());
     // It keeps running with its panels up until it is told to end, holding the port: a second
     // open of the same device is refused.
-    EXPECT_EQ(WaitExit(pid, 2.0), -1000);
-    setenv("MIRX_COM42", link.c_str(), 1);
-    EXPECT_EQ(OpenComConfig(42, "", 19200, 0, 8, 1, 4096, 4096), kComErrCannotOpenPort);
+    EXPECT_TRUE(Running(pid));
+    EXPECT_EQ(OpenSensorDevice(sensor), kComErrCannotOpenPort);
 
     kill(pid, SIGKILL);
-    WaitExit(pid, 10.0);
-    EXPECT_EQ(OpenComConfig(42, "", 19200, 0, 8, 1, 4096, 4096), 0);
-    CloseCom(42);
-    kill(sensorPid, SIGTERM);
-    EXPECT_EQ(WaitExit(sensorPid, 10.0), 0);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    WaitExit(pid, kLimit);
+    EXPECT_EQ(OpenSensorDevice(sensor), 0);
+    EXPECT_EQ(sensor.Stop(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(sensor.link())));
 }
+
+struct StopCase {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StopSignal : public ::testing::TestWithParam<StopCase> {};
+
+// As a terminal's Ctrl-C or a session's end asks it to: the program closes its main panel as
+// if its window had been closed, so it stores its settings, frees the port and ends with 0.
+TEST_P(StopSignal, ClosesTheMainPanelStoresTheSettingsAndEndsWithZero) {
+    TempDir dir;
+    StandInSensor sensor(dir.path());
+    ASSERT_TRUE(sensor.WaitForLink());
+    const fs::path settings = dir.path() / "MIRX-Scope.ini";
+    const Program program(dir.path(), sensor);
+    const pid_t pid = program.pid();
+    ASSERT_TRUE(sensor.WaitForFirstFrame());
+    ASSERT_FALSE(fs::exists(settings));
+
+    ASSERT_EQ(kill(pid, GetParam().signal), 0);
+    EXPECT_EQ(WaitExit(pid, kLimit), 0);
+    const std::string text = ReadFile(settings);
+    EXPECT_NE(text.find("[CONNECTION]\r\nCOM Port = 1\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[APPLICATION]\r\n"), std::string::npos) << text;
+    EXPECT_EQ(OpenSensorDevice(sensor), 0);
+    EXPECT_EQ(sensor.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
+                         ::testing::Values(StopCase{"Terminate", SIGTERM},
+                                           StopCase{"Interrupt", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

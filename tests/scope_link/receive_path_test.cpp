@@ -207,7 +207,7 @@ TEST_F(ReceivePath, WaitRxFullTakesTheAnswer) {
     FlushInQ(comPort);
     ASSERT_EQ(ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes), kFrameBytes);
     EXPECT_EQ(WaitRxFull(), ANSWER_DATA);
-    ASSERT_TRUE(sensor->WaitForFrames(startFrames + 1, 1.0));
+    ASSERT_TRUE(sensor->WaitForFrames(startFrames + 1, 10.0));
     const auto frames = NewFrames();
     // Exactly one 36-byte request reached the sensor, byte for byte what txBuf held.
     ASSERT_EQ(frames.size(), 1u);

@@ -1,58 +1,13 @@
 #include "tests/scope_support/scope_fixture.h"
 
-#include <QCoreApplication>
-#include <QTest>
-#include <QTimer>
 #include <cstdlib>
-#include <filesystem>
 
-#include "platform/ui/ui.h"
-#include "platform/ui/ui_inspect.h"
-#include "platform/utility/utility.h"
 #include "scope/app/startup.h"
+#include "scope/app/state.h"
+#include "scope/link/com232.h"
+#include "scope/link/frame.h"
 
 namespace scope_test {
-
-bool WaitUntil(const std::function<bool()>& pred, double timeout) {
-    const double t0 = Timer();
-    while (!pred()) {
-        if (Timer() - t0 > timeout)
-            return pred();
-        ProcessSystemEvents();
-    }
-    return true;
-}
-
-void RunEventsFor(double seconds) {
-    const double t0 = Timer();
-    while (Timer() - t0 < seconds)
-        ProcessSystemEvents();
-}
-
-static QWidget* Widget(int panel, int control) {
-    QWidget* w = ui_inspect::ControlWidget(panel, control);
-    EXPECT_NE(w, nullptr) << "no widget for panel " << panel << " control " << control;
-    return w;
-}
-
-void LeftClick(int panel, int control) {
-    if (QWidget* w = Widget(panel, control))
-        QTest::mouseClick(w, Qt::LeftButton);
-}
-
-void RightClick(int panel, int control) {
-    if (QWidget* w = Widget(panel, control))
-        QTest::mouseClick(w, Qt::RightButton);
-}
-
-void KeyPress(int panel, int control, int qtKey) {
-    if (QWidget* w = Widget(panel, control))
-        QTest::keyClick(w, static_cast<Qt::Key>(qtKey));
-}
-
-void After(double delay, std::function<void()> f) {
-    QTimer::singleShot(static_cast<int>(delay * 1000), QCoreApplication::instance(), std::move(f));
-}
 
 std::vector<uint16_t> Commands(const std::vector<mirx::sensor::ReceivedFrame>& frames) {
     std::vector<uint16_t> out;
@@ -61,46 +16,7 @@ std::vector<uint16_t> Commands(const std::vector<mirx::sensor::ReceivedFrame>& f
     return out;
 }
 
-std::string CtrlString(int panel, int control) {
-    std::string s;
-    GetCtrlVal(panel, control, &s);
-    return s;
-}
-
-int CtrlInt(int panel, int control) {
-    long long v = 0;
-    GetCtrlValInteger(panel, control, &v);
-    return static_cast<int>(v);
-}
-
-double CtrlDouble(int panel, int control) {
-    double v = 0;
-    GetCtrlValNumber(panel, control, &v);
-    return v;
-}
-
-int Attr(int panel, int control, int attribute) {
-    int v = -12345;
-    GetCtrlAttribute(panel, control, attribute, &v);
-    return v;
-}
-
-ProgramDir::ProgramDir() {
-    char exeDir[MAX_PATHNAME_LEN];
-    SetProjectDirForTesting(nullptr);
-    GetProjectDir(exeDir);
-    char tmpl[] = "/tmp/mirx-scope-test-XXXXXX";
-    path_ = mkdtemp(tmpl);
-    std::filesystem::copy_file(std::filesystem::path(exeDir) / "MIRX-Scope-V324.uir",
-                               std::filesystem::path(path_) / "MIRX-Scope-V324.uir");
-    SetProjectDirForTesting(path_.c_str());
-}
-
-ProgramDir::~ProgramDir() {
-    SetProjectDirForTesting(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
+ProgramDir::ProgramDir() : mirx_test::ProgramDir("scope-test", "MIRX-Scope-V324.uir") {}
 
 void ScopeFixture::StartWith(mirx::sensor::Options options) {
     const mirx::sensor::Faults faults = options.faults;
@@ -125,6 +41,14 @@ std::vector<mirx::sensor::ReceivedFrame> ScopeFixture::NewFrames() const {
 
 std::size_t ScopeFixture::NewFrameCount() const {
     return sensor->FrameCount() - startFrames;
+}
+
+void ScopeFixture::BetweenRunRequests(std::function<void()> f) {
+    mirx_test::WhenLooking(
+        [this] {
+            return transferState == 0 && rxResult == ANSWER_MEASUREMENT && NewFrameCount() >= 2;
+        },
+        std::move(f), kConditionLimit, 0);
 }
 
 void ScopeFixture::StartWithoutSensor() {

@@ -10,41 +10,31 @@
 #include <vector>
 
 #include "sensor/sensor.h"
+#include "tests/support/program_dir.h"
+#include "tests/support/widget_input.h"
 
 namespace scope_test {
 
-// Runs events until pred() holds or timeout seconds passed; returns pred().
-bool WaitUntil(const std::function<bool()>& pred, double timeout);
-// Runs events for the given time.
-void RunEventsFor(double seconds);
-
-// Real input on a control's widget.
-void LeftClick(int panel, int control);
-void RightClick(int panel, int control);
-void KeyPress(int panel, int control, int qtKey);
-// Runs f from the event loop after delay seconds, e.g. a click while a loop runs.
-void After(double delay, std::function<void()> f);
+using mirx_test::After;
+using mirx_test::Attr;
+using mirx_test::CtrlDouble;
+using mirx_test::CtrlInt;
+using mirx_test::CtrlString;
+using mirx_test::kConditionLimit;
+using mirx_test::KeyPress;
+using mirx_test::LeftClick;
+using mirx_test::RightClick;
+using mirx_test::RunEventsFor;
+using mirx_test::WaitUntil;
+using mirx_test::When;
 
 // The command words of frames, in order.
 std::vector<uint16_t> Commands(const std::vector<mirx::sensor::ReceivedFrame>& frames);
 
-std::string CtrlString(int panel, int control);
-int CtrlInt(int panel, int control);
-double CtrlDouble(int panel, int control);
-int Attr(int panel, int control, int attribute);
-
-// A program directory of its own for one test: a fresh temporary directory holding a copy of the
-// resource file, which GetProjectDir answers while the object lives. Settings files the program
-// writes land there, not beside the test binary.
-class ProgramDir {
+// A program directory holding a copy of the scope's resource file.
+class ProgramDir : public mirx_test::ProgramDir {
   public:
     ProgramDir();
-    ~ProgramDir();
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
 };
 
 class ScopeFixture : public ::testing::Test {
@@ -55,6 +45,12 @@ class ScopeFixture : public ::testing::Test {
     // The frames the sensor received since the program's start-up was over.
     std::vector<mirx::sensor::ReceivedFrame> NewFrames() const;
     std::size_t NewFrameCount() const;
+    // Runs f from the event loop once the RUN loop holds an answer and has not sent its next
+    // request: nothing is on the line then, so a transaction that f clicks meets no answer in
+    // flight (which its flush would cut in two). The loop's own passes are meant, past RUN's
+    // first request, whose wait ends by its own rule. That moment is short, so it is looked for
+    // at every pass of event processing.
+    void BetweenRunRequests(std::function<void()> f);
     // Starts the program with COM 1 mapped to a node that does not exist: panels, no line.
     void StartWithoutSensor();
     void SetUp() override;

@@ -33,7 +33,7 @@ class BootLoaderTest : public SensorTest {
         ASSERT_EQ(ack.size(), 36u);
         EXPECT_EQ(WordAt(ack, 1), 0x00BB);
         EXPECT_EQ(WordAt(ack, 2), 0x00AA);
-        ASSERT_TRUE(sensor->WaitForMode(Mode::kBootLoader, 2.0));
+        ASSERT_TRUE(sensor->WaitForMode(Mode::kBootLoader, kModeLimit));
         ASSERT_TRUE(client->SetBaud(115200));
         ASSERT_TRUE(client->SetXonXoff(xon_xoff));
         const std::string banner = client->ReadUntil(kBannerLine, 3.0);
@@ -64,7 +64,7 @@ TEST_P(DownloadTest, AValidFileIsAcceptedAndTheApplicationStarts) {
     EXPECT_NE(last.find(started), std::string::npos) << last;
     EXPECT_EQ(last.find("Error"), std::string::npos);
 
-    ASSERT_TRUE(sensor->WaitForMode(Mode::kNormal, 2.0));
+    ASSERT_TRUE(sensor->WaitForMode(Mode::kNormal, kModeLimit));
     EXPECT_EQ(sensor->Baud(), 19200);
     EXPECT_EQ(sensor->Ram(0), kStartSet0) << "the application starts with the EEPROM sets";
     const std::vector<BootRecord> records = sensor->BootRecords();
@@ -166,7 +166,7 @@ TEST_F(BootLoaderTest, RecordsWithLineEndsAreTakenToo) {
 TEST_F(BootLoaderTest, TheBannerWaitsUntilTheLineRunsAt115200) {
     const Bytes ack = client->Exchange(Request(0xBB, 0x5555, RestartPattern()), 36);
     ASSERT_EQ(ack.size(), 36u);
-    ASSERT_TRUE(sensor->WaitForMode(Mode::kBootLoader, 2.0));
+    ASSERT_TRUE(sensor->WaitForMode(Mode::kBootLoader, kModeLimit));
     EXPECT_TRUE(client->ReadQuiet(0.3).empty()) << "nothing is sent at 19200";
     ASSERT_TRUE(client->SetBaud(115200));
     const std::string banner = client->ReadUntil(kBannerLine, 3.0);
@@ -185,7 +185,7 @@ TEST_F(BootLoaderTest, ARestartWithoutItsKeyIsRefused) {
 TEST_F(BootLoaderTest, PowerCycleLeavesTheBootLoader) {
     ASSERT_NO_FATAL_FAILURE(EnterBootLoader());
     sensor->PowerCycle();
-    ASSERT_TRUE(sensor->WaitForMode(Mode::kNormal, 2.0));
+    ASSERT_TRUE(sensor->WaitForMode(Mode::kNormal, kModeLimit));
     ASSERT_TRUE(client->SetXonXoff(false));
     ASSERT_TRUE(client->SetBaud(19200));
     EXPECT_EQ(client->Exchange(Request(5), 36).size(), 36u);

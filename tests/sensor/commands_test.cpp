@@ -153,7 +153,7 @@ const CommandCase kCommandCases[] = {
      36, 0xBB,
      [](const Bytes& a, Sensor& s, LineClient&) {
          EXPECT_EQ(WordAt(a, 2), 0x00AA);
-         EXPECT_TRUE(s.WaitForMode(Mode::kBootLoader, 2.0));
+         EXPECT_TRUE(s.WaitForMode(Mode::kBootLoader, kModeLimit));
      }},
     {"BaudChange",
      190,

@@ -63,6 +63,17 @@ const AnswerFaultCase kAnswerFaults[] = {
          EXPECT_EQ(a.size(), 66u);
          EXPECT_EQ(std::string(a.begin(), a.begin() + 5), "MIRX-");
      }},
+    {"FirmwareTextOf40Bytes", With([](Faults& f) { f.firmware_text_bytes = 40; }), 7, 72,
+     [](const Bytes& a, LineClient& c) {
+         ASSERT_EQ(a.size(), 40u);
+         EXPECT_EQ(std::string(a.begin(), a.begin() + 5), "MIRX-");
+         EXPECT_TRUE(c.ReadQuiet(0.2).empty());
+     }},
+    {"FirmwareTextCutTo36Bytes", With([](Faults& f) { f.firmware_text_bytes = 36; }), 7, 72,
+     [](const Bytes& a, LineClient& c) {
+         EXPECT_EQ(a.size(), 36u);
+         EXPECT_TRUE(c.ReadQuiet(0.2).empty());
+     }},
     {"LongMeasurement", With([](Faults& f) { f.long_answer = 8; }), 8, 42,
      [](const Bytes& a, LineClient& c) {
          ASSERT_EQ(a.size(), 42u);
@@ -146,12 +157,31 @@ TEST_F(SensorTest, RefusedRestartStaysInTheApplication) {
     EXPECT_EQ(client->Exchange(Request(5), 36).size(), 36u);
 }
 
+TEST_F(SensorTest, RestartAnswerWithAnotherStatusWord) {
+    Payload pattern{};
+    pattern.fill(0xAAAA);
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "accepted");
+        sensor->SetFaults(With([&](Faults& f) {
+            f.restart_status = 0x0000;
+            f.refuse_restart = refused;
+        }));
+        const Bytes answer = client->Exchange(Request(0xBB, 0x5555, pattern), 36);
+        ASSERT_EQ(answer.size(), 36u);
+        EXPECT_EQ(WordAt(answer, 0), 0x0000);
+        EXPECT_EQ(WordAt(answer, 1), 0x00BB);
+        EXPECT_EQ(WordAt(answer, 2), refused ? 0x0055 : 0x00AA);
+    }
+    EXPECT_TRUE(sensor->WaitForMode(Mode::kBootLoader, kModeLimit))
+        << "the status word is all it changes";
+}
+
 TEST_F(SensorTest, HangUpOnOneCommand) {
     sensor->SetFaults(With([](Faults& f) { f.hang_up = 8; }));
     EXPECT_EQ(client->Exchange(Request(5), 36).size(), 36u);
     ASSERT_TRUE(client->Write(Request(8)));
     EXPECT_TRUE(client->WaitHangUp(3.0));
-    EXPECT_TRUE(sensor->WaitForMode(Mode::kHungUp, 2.0));
+    EXPECT_TRUE(sensor->WaitForMode(Mode::kHungUp, kModeLimit));
     EXPECT_EQ(sensor->Frames().back().Command(), 8);
 }
 
@@ -166,7 +196,7 @@ class BootFaultTest : public SensorTest {
         Payload pattern{};
         pattern.fill(0xAAAA);
         ASSERT_EQ(client->Exchange(Request(0xBB, 0x5555, pattern), 36).size(), 36u);
-        ASSERT_TRUE(sensor->WaitForMode(Mode::kBootLoader, 2.0));
+        ASSERT_TRUE(sensor->WaitForMode(Mode::kBootLoader, kModeLimit));
         ASSERT_TRUE(client->SetBaud(115200));
         ASSERT_TRUE(client->SetXonXoff(true));
     }
@@ -203,7 +233,7 @@ TEST_F(BootFaultTest, HangUpInTheBootLoader) {
     sensor->SetFaults(With([](Faults& f) { f.hang_up = kAnyCommand; }));
     ASSERT_TRUE(client->Write(SRecord(1, 0x1000, {1})));
     EXPECT_TRUE(client->WaitHangUp(3.0));
-    EXPECT_TRUE(sensor->WaitForMode(Mode::kHungUp, 2.0));
+    EXPECT_TRUE(sensor->WaitForMode(Mode::kHungUp, kModeLimit));
 }
 
 TEST_F(BootFaultTest, SilentBootLoaderSendsNothing) {

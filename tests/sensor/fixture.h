@@ -11,6 +11,10 @@
 
 namespace mirx::sensor::testing {
 
+// How long a test waits for a change of mode that must come: it comes within the boot loader's
+// start delay; the rest is for a slow machine.
+inline constexpr double kModeLimit = 10.0;
+
 // Start values of both parameter sets, as the programs' defaults give them.
 inline constexpr Payload kStartSet0 = {500, 1, 1, 1, 1, 1024, 512, 100, 100, 1, 0, 0, 50, 0, 0};
 inline constexpr Payload kStartSet1 = {40, 70, 0, 1, 0, 0, 30, 0, 0, 0, 0, 1024, 0, 32767, 0};

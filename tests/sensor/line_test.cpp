@@ -74,9 +74,17 @@ struct Chunk {
     double pause;  // seconds before the next chunk
 };
 
+// A gap that must break a frame lasts far longer than the sensor's limit, and a frame that must
+// survive is given a limit far longer than a loaded machine's stall between two writes.
+constexpr double kBreakingPause = 0.5;  // against the default limit of about 10 ms
+constexpr double kLongGapLimit = 5.0;
+constexpr double kAnswerLimit =
+    10.0;  // answers come within milliseconds; this is for a slow machine
+
 struct ResyncCase {
     const char* name;
     std::vector<Chunk> chunks;
+    double frameGap;  // the sensor's limit for a broken frame; 0 for its default
     std::size_t answers;
     Bytes logged;  // the frame the sensor took and answered, when answers > 0
 };
@@ -101,22 +109,45 @@ const Bytes kWrongSync = [] {
     frame[1] = 0xAA;
     return frame;
 }();
+const Bytes kEchoTail(kEcho.begin() + 10, kEcho.end());
 
 const ResyncCase kResyncCases[] = {
-    {"PartialFrameThenGap", {{Head(kEcho, 20), 19200, 0.1}, {kEcho, 19200, 0}}, 1, kEcho},
+    {"PartialFrameThenGap",
+     {{Head(kEcho, 20), 19200, kBreakingPause}, {kEcho, 19200, 0}},
+     0,
+     1,
+     kEcho},
     {"NoiseBeforeTheSync",
      {{Concat(Bytes{0x12, 0x34, 0x55, 0x00, 0x00}, kEcho), 19200, 0}},
+     kLongGapLimit,
      1,
      kEcho},
     {"FrameInTwoWrites",
-     {{Head(kEcho, 10), 19200, 0}, {Bytes(kEcho.begin() + 10, kEcho.end()), 19200, 0}},
+     {{Head(kEcho, 10), 19200, 0}, {kEchoTail, 19200, 0}},
+     kLongGapLimit,
      1,
      kEcho},
-    {"TwoFramesInOneWrite", {{Concat(kEcho, kEcho), 19200, 0}}, 2, kEcho},
-    {"WrongSyncWordThenFrame", {{kWrongSync, 19200, 0.1}, {kEcho, 19200, 0}}, 1, kEcho},
+    {"PauseWithinTheSetLimit",
+     {{Head(kEcho, 10), 19200, kBreakingPause}, {kEchoTail, 19200, 0}},
+     kLongGapLimit,
+     1,
+     kEcho},
+    {"TwoFramesInOneWrite", {{Concat(kEcho, kEcho), 19200, 0}}, kLongGapLimit, 2, kEcho},
+    {"WrongSyncWordThenFrame",
+     {{kWrongSync, 19200, kBreakingPause}, {kEcho, 19200, 0}},
+     0,
+     1,
+     kEcho},
 };
 
-class ResyncTest : public SensorTest, public ::testing::WithParamInterface<ResyncCase> {};
+class ResyncTest : public SensorTest, public ::testing::WithParamInterface<ResyncCase> {
+  protected:
+    void SetUp() override {
+        Options options = DefaultOptions();
+        options.frame_gap = GetParam().frameGap;
+        Begin(std::move(options));
+    }
+};
 
 TEST_P(ResyncTest, TheNextWholeFrameIsAnswered) {
     const ResyncCase& c = GetParam();
@@ -128,7 +159,7 @@ TEST_P(ResyncTest, TheNextWholeFrameIsAnswered) {
             std::this_thread::sleep_for(std::chrono::duration<double>(chunk.pause));
         }
     }
-    const Bytes answers = client->Read(36 * c.answers, 1.5);
+    const Bytes answers = client->Read(36 * c.answers, kAnswerLimit);
     EXPECT_EQ(answers.size(), 36 * c.answers);
     EXPECT_TRUE(client->ReadQuiet(0.2).empty());
     std::size_t matched = 0;

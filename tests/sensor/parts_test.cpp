@@ -391,6 +391,12 @@ const CommandLineCase kCommandLines[] = {
          EXPECT_EQ(f.srecord_error, 12);
          EXPECT_DOUBLE_EQ(c.options.boot_start_delay, 1.0);
      }},
+    {"AnswerShapes",
+     {"--restart-status", "0x0055", "--firmware-text-bytes", "48"},
+     [](const CommandLine& c) {
+         EXPECT_EQ(c.options.faults.restart_status, 0x0055);
+         EXPECT_EQ(c.options.faults.firmware_text_bytes, 48);
+     }},
     {"ListProfiles",
      {"--list-profiles"},
      [](const CommandLine& c) { EXPECT_TRUE(c.list_profiles); }},
@@ -431,6 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--mute", "ten"},
                       std::vector<std::string>{"--mute", "70000"},
                       std::vector<std::string>{"--bad-write-ack", "0"},
+                      std::vector<std::string>{"--restart-status", "all"},
                       std::vector<std::string>{"--delay", "-1"},
                       std::vector<std::string>{"--silent=1"},
                       std::vector<std::string>{"--profile", "no-such-sensor"}));

@@ -1,0 +1,167 @@
+// EEPROM backup (512 read frames) and full restore (16 prepares, 512 writes, the restart and the
+// pauses) against the stand-in sensor with line pacing on, at 19200 and 115200 baud.
+// Reports each run's wall time against the limit the line and the fixed pauses allow
+//   limit = bytes on the line x 10 bits / baud + pauses
+// (every frame and every answer is 36 bytes, and each frame waits for its answer), the share of
+// that limit reached, and the CPU time of the whole process (the sensor's thread included) as a
+// share of one core. The goal: 95% of the limit or better. A last row runs the backup on a line
+// that is not paced: the time each exchange costs beyond the line.
+//
+//   bench_loader_eeprom [rounds]
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "loader/app/eeprom_backup.h"
+#include "loader/link/com232.h"
+#include "loader/loader_uir.h"
+#include "loader/state.h"
+#include "platform/rs232/rs232.h"
+#include "platform/ui/ui.h"
+#include "platform/utility/utility.h"
+#include "sensor/sensor.h"
+
+namespace {
+
+constexpr int kFrameBytes = 36;
+constexpr int kBitsPerByte = 10;
+constexpr double kPrepareToWritePause = 0.2;
+constexpr double kAfterRestartPause = 2.0;
+constexpr const char* kBackupDone = "Backup File has been created!";
+constexpr const char* kRestoreDone = "Backup File has been saved to EEPROM!";
+
+double Cpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+int LoadStatusPanel(const std::string& dir) {
+    const std::string path = dir + "/fwud.uir";
+    std::ofstream(path) << R"({"format": "mirx-uir", "version": 1, "panels": [
+      {"resource": 1, "title": "Firmware update", "top": 40, "left": 40, "width": 420,
+       "height": 360, "visible": true, "controls": [
+        {"id": 10, "kind": "text_box", "top": 20, "left": 10, "width": 400, "height": 280},
+        {"id": 14, "kind": "string", "top": 310, "left": 10, "width": 400, "height": 20}]}]})";
+    return LoadPanel(0, path.c_str(), RES_FWUD);
+}
+
+bool StatusHolds(const char* text) {
+    std::string status;
+    GetCtrlVal(panelFwud, FWUD_STATUS, &status);
+    return status.find(text) != std::string::npos;
+}
+
+struct Run {
+    double wall = 0;
+    double cpu = 0;
+    bool ok = true;
+};
+
+template <typename F>
+Run Measure(F&& f, const char* success, int rounds, mirx::sensor::Sensor& sensor, int baudIdx) {
+    Run run;
+    for (int r = 0; r < rounds; ++r) {
+        // The restore ends in the boot loader: power the sensor up again at its rate.
+        sensor.PowerCycle();
+        baudIndex = static_cast<uint16_t>(baudIdx);
+        OpenComPort();
+        ResetTextBox(panelFwud, FWUD_STATUS, "");
+        const double t0 = Timer();
+        const double c0 = Cpu();
+        f();
+        run.wall += Timer() - t0;
+        run.cpu += Cpu() - c0;
+        run.ok = run.ok && StatusHolds(success);
+    }
+    run.wall /= rounds;
+    run.cpu /= rounds;
+    return run;
+}
+
+void Report(const char* name, long baud, const Run& run, double limit) {
+    std::printf("%-8s %7ld %9.3f %9.3f %7.1f%% %9.3f %7.1f%% %s\n", name, baud, run.wall, limit,
+                100.0 * limit / run.wall, run.cpu, 100.0 * run.cpu / run.wall,
+                run.ok ? "ok" : "FAILED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (InitRuntime(argc, argv) != 1)
+        return 1;
+    char tmpl[] = "/tmp/mirx-loader-eeprom-bench-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr)
+        return 1;
+    const std::string dir = tmpl;
+    panelFwud = LoadStatusPanel(dir);
+    if (panelFwud <= 0) {
+        std::fprintf(stderr, "the panel did not load: %s\n", LoadPanelErrorText());
+        return 1;
+    }
+    auto sensor = mirx::sensor::Sensor::Start();
+    if (!sensor) {
+        std::fprintf(stderr, "cannot start the stand-in sensor\n");
+        return 1;
+    }
+    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
+    frameWords = 18;
+    frameSync = 0x0055;
+    comPort = 1;
+    txCommand = 1;
+    std::snprintf(eepromFilePath, sizeof eepromFilePath, "%s/EEPROM_Backup.dat", dir.c_str());
+    for (int i = 0; i < kEEPROMPages; ++i)
+        pageTable[i] = i;
+
+    // Every exchange is a frame out and its answer back.
+    const double backupBytes = 512.0 * 2 * kFrameBytes;
+    const double restoreBytes = (16.0 + 512.0 + 1.0) * 2 * kFrameBytes;
+    const double restorePauses = 16 * kPrepareToWritePause + kAfterRestartPause;
+
+    std::printf("%-8s %7s %9s %9s %8s %9s %8s\n", "run", "baud", "wall s", "limit s", "of limit",
+                "cpu s", "of core");
+    const struct {
+        int index;
+        long baud;
+    } rates[] = {{1, 19200}, {4, 115200}};
+    for (const auto& rate : rates) {
+        mirx::sensor::Profile profile = sensor->GetProfile();
+        profile.baud_index = rate.index;
+        sensor->SetProfile(profile);
+        const Run backup = Measure(ReadEEPROMBackup, kBackupDone, rounds, *sensor, rate.index);
+        Report("backup", rate.baud, backup, backupBytes * kBitsPerByte / rate.baud);
+        const Run restore = Measure(WriteEEPROMBackup, kRestoreDone, rounds, *sensor, rate.index);
+        Report("restore", rate.baud, restore,
+               restoreBytes * kBitsPerByte / rate.baud + restorePauses);
+    }
+
+    // The same backup with the line not paced: what each exchange costs beyond the line time.
+    sensor->Stop();
+    mirx::sensor::Options unpaced;
+    unpaced.pacing = false;
+    sensor = mirx::sensor::Sensor::Start(unpaced);
+    if (!sensor) {
+        std::fprintf(stderr, "cannot start the stand-in sensor\n");
+        return 1;
+    }
+    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
+    const Run bare = Measure(ReadEEPROMBackup, kBackupDone, rounds, *sensor, 1);
+    std::printf("backup, line not paced: %.3f s, %.2f ms per exchange, cpu %.1f%% of a core %s\n",
+                bare.wall, 1000.0 * bare.wall / 512, 100.0 * bare.cpu / bare.wall,
+                bare.ok ? "ok" : "FAILED");
+
+    CloseCom(comPort);
+    sensor->Stop();
+    DiscardPanel(panelFwud);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return 0;
+}

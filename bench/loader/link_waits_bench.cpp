@@ -1,0 +1,118 @@
+// CPU time of the loader's link waits against the stand-in sensor on a pseudo-terminal:
+//   the firmware-text pause (1.0 s, no events), the restart wait with no answer (2.0 s, no
+//   events) and an EEPROM acknowledgement that never comes (3.0 s, events processed).
+// Reports, per wait, the wall time and the CPU time of the waiting thread and of the whole
+// process (the sensor's thread included), as a share of one core. The goal: a small share.
+//
+//   bench_loader_waits [rounds]
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "loader/link/com232.h"
+#include "loader/loader_uir.h"
+#include "loader/state.h"
+#include "platform/rs232/rs232.h"
+#include "platform/ui/ui.h"
+#include "platform/utility/utility.h"
+#include "sensor/sensor.h"
+
+namespace {
+
+double Cpu(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+int LoadStatusPanel(const std::string& dir) {
+    const std::string path = dir + "/fwud.uir";
+    std::ofstream(path) << R"({"format": "mirx-uir", "version": 1, "panels": [
+      {"resource": 1, "title": "Firmware update", "top": 40, "left": 40, "width": 420,
+       "height": 320, "visible": true, "controls": [
+        {"id": 10, "kind": "text_box", "top": 20, "left": 10, "width": 400, "height": 280}]}]})";
+    return LoadPanel(0, path.c_str(), RES_FWUD);
+}
+
+struct Wait {
+    const char* name;
+    void (*run)();
+};
+
+void UnansweredAck() {
+    WaitWriteAck(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (InitRuntime(argc, argv) != 1)
+        return 1;
+    char tmpl[] = "/tmp/mirx-loader-bench-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr)
+        return 1;
+    const std::string dir = tmpl;
+    panelFwud = LoadStatusPanel(dir);
+    if (panelFwud <= 0) {
+        std::fprintf(stderr, "the panel did not load: %s\n", LoadPanelErrorText());
+        return 1;
+    }
+
+    mirx::sensor::Options options;
+    options.faults.mute = CMD_RESTART;
+    auto sensor = mirx::sensor::Sensor::Start(options);
+    if (!sensor) {
+        std::fprintf(stderr, "cannot start the stand-in sensor\n");
+        return 1;
+    }
+    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
+    frameWords = 18;
+    frameSync = 0x0055;
+    comPort = 1;
+    txCommand = 1;
+    baudIndex = 1;
+    OpenComPort();
+    if (comStatus != 0) {
+        std::fprintf(stderr, "cannot open the port: %d\n", comStatus);
+        return 1;
+    }
+
+    const Wait waits[] = {
+        {"firmware-text pause (1.0 s, no events)", ReadFirmwareInfo},
+        {"unanswered restart (2.0 s, no events)", RestartSensor},
+        {"unanswered EEPROM ack (3.0 s, events)", UnansweredAck},
+    };
+    std::printf("%-40s %8s %10s %8s %11s %8s\n", "wait", "wall s", "thread s", "share", "process s",
+                "share");
+    for (const Wait& w : waits) {
+        double wall = 0, thread = 0, process = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const double t0 = Timer();
+            const double c0 = Cpu(CLOCK_THREAD_CPUTIME_ID);
+            const double p0 = Cpu(CLOCK_PROCESS_CPUTIME_ID);
+            w.run();
+            wall += Timer() - t0;
+            thread += Cpu(CLOCK_THREAD_CPUTIME_ID) - c0;
+            process += Cpu(CLOCK_PROCESS_CPUTIME_ID) - p0;
+        }
+        std::printf("%-40s %8.3f %10.5f %7.2f%% %11.5f %7.2f%%\n", w.name, wall / rounds,
+                    thread / rounds, 100.0 * thread / wall, process / rounds,
+                    100.0 * process / wall);
+    }
+
+    CloseCom(comPort);
+    sensor->Stop();
+    DiscardPanel(panelFwud);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return 0;
+}

@@ -1,0 +1,6 @@
+// The help popups of the firmware-update panel: a right click on a control with a callback shows
+// its help text.
+#pragma once
+
+// The "INFO!" popup with the control's help text; controls without one are ignored.
+void ShowHelpPopup(int control);

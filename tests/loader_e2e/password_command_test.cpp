@@ -1,0 +1,186 @@
+// QuilletV41 --set-editor-password typed at a terminal: a pseudo-terminal in its default
+// settings (line editing and echo on) stands in for the user's.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+
+#include "loader/app/password_file.h"
+#include "tests/loader_e2e/e2e_support.h"
+
+namespace {
+
+using namespace loader_e2e;
+
+constexpr const char* kFirstPrompt = "New editor password";
+constexpr const char* kSecondPrompt = "The same password again";
+
+class Terminal {
+  public:
+    Terminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
+            char name[128];
+            if (ptsname_r(master_, name, sizeof name) == 0)
+                slave_ = name;
+        }
+    }
+    ~Terminal() {
+        if (master_ >= 0)
+            close(master_);
+    }
+    bool ok() const { return master_ >= 0 && !slave_.empty(); }
+
+    // Starts the command with the terminal as its standard input, output and error.
+    pid_t Start(const fs::path& exe) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slave_.c_str(), O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+        const pid_t pid = Spawn({exe.string(), "--set-editor-password"}, {}, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    // Reads what the terminal shows until it holds text; false after timeout seconds.
+    bool WaitFor(const std::string& text, double timeout) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+        while (shown_.find(text, consumed_) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            pollfd pfd{master_, POLLIN, 0};
+            if (poll(&pfd, 1, 50) > 0) {
+                char buf[256];
+                const ssize_t n = read(master_, buf, sizeof buf);
+                if (n > 0)
+                    shown_.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        consumed_ = shown_.find(text, consumed_) + text.size();
+        return true;
+    }
+    // Types a line as the user would.
+    void Type(const std::string& line) {
+        const std::string bytes = line + "\n";
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // Whether the terminal echoes what is typed now.
+    bool Echoes() const {
+        termios t{};
+        return tcgetattr(master_, &t) == 0 && (t.c_lflag & ECHO) != 0;
+    }
+    // Everything the terminal showed until the command ended.
+    std::string Drain() {
+        WaitFor("\x01never", 0.3);
+        return shown_;
+    }
+
+  private:
+    int master_ = -1;
+    std::string slave_;
+    std::string shown_;
+    std::size_t consumed_ = 0;
+};
+
+class SetEditorPassword : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(terminal.ok());
+        exe = CopyProgram(dir.path(), {"EditorPassword.cfg"});
+        passwordFile = dir.path() / "EditorPassword.cfg";
+        before = ReadAll(passwordFile);
+    }
+    TempDir dir;
+    Terminal terminal;
+    fs::path exe;
+    fs::path passwordFile;
+    std::string before;
+};
+
+TEST_F(SetEditorPassword, TwoEqualEntriesReplaceTheHashAndAreNeverShown) {
+    const pid_t pid = terminal.Start(exe);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(terminal.WaitFor(kFirstPrompt, 20.0));
+    terminal.Type("Bramble7");
+    ASSERT_TRUE(terminal.WaitFor(kSecondPrompt, 20.0));
+    terminal.Type("Bramble7");
+    EXPECT_EQ(WaitExit(pid, 30.0), 0);
+    const std::string shown = terminal.Drain();
+    EXPECT_EQ(shown.find("Bramble7"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("changed"), std::string::npos) << shown;
+
+    const std::string text = ReadAll(passwordFile);
+    EXPECT_NE(text.find("$argon2id$"), std::string::npos);
+    EXPECT_EQ(text.find("Bramble7"), std::string::npos);
+    EXPECT_EQ(CheckEditorPassword(passwordFile.c_str(), "Bramble7"), 1);
+    EXPECT_EQ(CheckEditorPassword(passwordFile.c_str(), "bramble7"), 0);
+    // No temporary file is left beside it.
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("ini$$", 0), std::string::npos);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string first;
+    const char* second;  // null: no second prompt comes
+    const char* reason;
+};
+
+const RefusedCase kRefusedCases[] = {
+    {"Empty", "", nullptr, "must not be empty"},
+    {"OverTwentyCharacters", std::string(21, 'k'), nullptr, "at most 20 characters"},
+    {"EntriesDiffer", "abcdef", "abcdeg", "differ"},
+};
+
+class RefusedPassword : public SetEditorPassword,
+                        public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedPassword, EndsWithOneAndKeepsTheFile) {
+    const RefusedCase& c = GetParam();
+    const pid_t pid = terminal.Start(exe);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(terminal.WaitFor(kFirstPrompt, 20.0));
+    terminal.Type(c.first);
+    if (c.second) {
+        ASSERT_TRUE(terminal.WaitFor(kSecondPrompt, 20.0));
+        terminal.Type(c.second);
+    }
+    EXPECT_EQ(WaitExit(pid, 30.0), 1);
+    const std::string shown = terminal.Drain();
+    EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+    if (!c.second) {
+        EXPECT_EQ(shown.find(kSecondPrompt), std::string::npos) << shown;
+    }
+    EXPECT_EQ(ReadAll(passwordFile), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedPassword, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetEditorPassword, AnInterruptWhileItAsksGivesTheEchoBack) {
+    ASSERT_TRUE(terminal.Echoes());
+    const pid_t pid = terminal.Start(exe);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(terminal.WaitFor(kFirstPrompt, 20.0));
+    EXPECT_FALSE(terminal.Echoes());
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitExit(pid, 20.0), -2000);
+    EXPECT_TRUE(terminal.Echoes());
+    EXPECT_EQ(ReadAll(passwordFile), before);
+}
+
+TEST_F(SetEditorPassword, RefusesInputThatIsNoTerminal) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir.path() / "err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = Spawn({exe.string(), "--set-editor-password"}, {}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, 20.0), 1);
+    EXPECT_NE(ReadAll(dir.path() / "err").find("terminal"), std::string::npos);
+    EXPECT_EQ(ReadAll(passwordFile), before);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "tests/support/widget_input.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_inspect.h"
+#include "platform/utility/utility.h"
+
+namespace mirx_test {
+
+namespace {
+
+constexpr int kLookMs = 5;
+
+QWidget* Widget(int panel, int control) {
+    QWidget* w = ui_inspect::ControlWidget(panel, control);
+    EXPECT_NE(w, nullptr) << "no widget for panel " << panel << " control " << control;
+    return w;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& pred, double timeout) {
+    const double t0 = Timer();
+    while (!pred()) {
+        if (Timer() - t0 > timeout)
+            return pred();
+        ProcessSystemEvents();
+    }
+    return true;
+}
+
+void RunEventsFor(double seconds) {
+    const double t0 = Timer();
+    while (Timer() - t0 < seconds)
+        ProcessSystemEvents();
+}
+
+void After(double delay, std::function<void()> f) {
+    QTimer::singleShot(static_cast<int>(delay * 1000), QCoreApplication::instance(), std::move(f));
+}
+
+void WhenLooking(std::function<bool()> pred, std::function<void()> f, double limit, int lookMs) {
+    auto* look = new QTimer(QCoreApplication::instance());
+    const double end = Timer() + limit;
+    QObject::connect(look, &QTimer::timeout, [look, end, pred = std::move(pred), f = std::move(f)] {
+        if (!pred() && Timer() < end)
+            return;
+        look->stop();
+        look->deleteLater();
+        f();
+    });
+    look->start(lookMs);
+}
+
+void When(std::function<bool()> pred, std::function<void()> f, double limit) {
+    WhenLooking(std::move(pred), std::move(f), limit, kLookMs);
+}
+
+void LeftClick(int panel, int control) {
+    if (QWidget* w = Widget(panel, control))
+        QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void RightClick(int panel, int control) {
+    if (QWidget* w = Widget(panel, control))
+        QTest::mouseClick(w, Qt::RightButton);
+}
+
+void KeyPress(int panel, int control, int qtKey) {
+    if (QWidget* w = Widget(panel, control))
+        QTest::keyClick(w, static_cast<Qt::Key>(qtKey));
+}
+
+void TypeText(int panel, int control, const std::string& text) {
+    if (QWidget* w = Widget(panel, control)) {
+        w->setFocus();
+        QTest::keyClicks(w, QString::fromStdString(text));
+    }
+}
+
+void RightDoubleClickPanel(int panel) {
+    QWidget* w = ui_inspect::PanelWidget(panel);
+    ASSERT_NE(w, nullptr);
+    // A spot of the background: the panel's own widget is what lies there.
+    for (int y = 2; y < w->height(); y += 4) {
+        for (int x = 2; x < w->width(); x += 4) {
+            if (w->childAt(x, y) == nullptr) {
+                QTest::mouseDClick(w, Qt::RightButton, {}, QPoint(x, y));
+                return;
+            }
+        }
+    }
+    ADD_FAILURE() << "panel " << panel << " has no free background";
+}
+
+void ClosePanelWindow(int panel) {
+    QWidget* w = ui_inspect::PanelWidget(panel);
+    ASSERT_NE(w, nullptr);
+    w->close();
+}
+
+std::string CtrlString(int panel, int control) {
+    std::string s;
+    GetCtrlVal(panel, control, &s);
+    return s;
+}
+
+int CtrlInt(int panel, int control) {
+    long long v = 0;
+    GetCtrlValInteger(panel, control, &v);
+    return static_cast<int>(v);
+}
+
+double CtrlDouble(int panel, int control) {
+    double v = 0;
+    GetCtrlValNumber(panel, control, &v);
+    return v;
+}
+
+int Attr(int panel, int control, int attribute) {
+    int v = -12345;
+    GetCtrlAttribute(panel, control, attribute, &v);
+    return v;
+}
+
+int PanelAttr(int panel, int attribute) {
+    int v = -12345;
+    GetPanelAttribute(panel, attribute, &v);
+    return v;
+}
+
+bool PanelVisible(int panel) {
+    return PanelAttr(panel, ATTR_VISIBLE) == 1;
+}
+
+}  // namespace mirx_test

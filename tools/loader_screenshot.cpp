@@ -1,0 +1,55 @@
+// Takes a picture of the loader's main panel, offscreen, against the stand-in sensor:
+//   loader_screenshot OUT.png [update|editor|password]
+// "update" shows the firmware-update panel after start-up, "editor" the package editor,
+// "password" the password popup with a few characters typed.
+#include <QApplication>
+#include <QPixmap>
+#include <QTest>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "loader/app/password.h"
+#include "loader/app/startup.h"
+#include "loader/loader_uir.h"
+#include "loader/state.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_inspect.h"
+#include "sensor/sensor.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT.png [update|editor|password]\n", argv[0]);
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const std::string out = argv[1];
+    const std::string view = argc > 2 ? argv[2] : "update";
+
+    auto sensor = mirx::sensor::Sensor::Start({});
+    if (!sensor)
+        return 1;
+    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
+    if (StartLoader(argc, argv) != 0)
+        return 1;
+    int shown = panelMain;
+    if (view == "editor") {
+        DisplayPanel(panelIniFile);
+        HidePanel(panelFwud);
+    } else if (view == "password") {
+        OpenPasswordPopup();
+        QTest::keyClicks(ui_inspect::ControlWidget(panelPassword, PW_FIELD), "secret");
+        shown = panelPassword;
+    }
+    for (int i = 0; i < 50; ++i)
+        ProcessSystemEvents();
+
+    QWidget* w = ui_inspect::PanelWidget(shown);
+    const bool saved = w && w->grab().save(QString::fromStdString(out));
+    EndLoader();
+    sensor->Stop();
+    std::printf("%s %s\n", saved ? "saved" : "failed", out.c_str());
+    return saved ? 0 : 1;
+}
