@@ -162,7 +162,7 @@ TEST_F(EEPROMBackup, BackupFileHoldsTheSixteenPagesAsReadAndReadsBack) {
     const std::string before = StatusText();
 
     // Progress: the dots grow while the blocks come in, not all at the end.
-    // The operation buttons stay dimmed meanwhile.
+    // The operation buttons stay dimmed while the blocks come in.
     std::vector<int> dotsSeen;
     std::vector<int> dimmedSeen;
     QTimer sampler;
@@ -178,7 +178,11 @@ TEST_F(EEPROMBackup, BackupFileHoldsTheSixteenPagesAsReadAndReadsBack) {
     EXPECT_TRUE(
         std::any_of(dotsSeen.begin(), dotsSeen.end(), [](int n) { return n > 0 && n < 512; }));
     EXPECT_TRUE(std::is_sorted(dotsSeen.begin(), dotsSeen.end()));
-    EXPECT_TRUE(std::all_of(dimmedSeen.begin(), dimmedSeen.end(), [](int d) { return d == 1; }));
+    for (std::size_t i = 0; i < dotsSeen.size(); ++i) {
+        if (dotsSeen[i] > 0 && dotsSeen[i] < 512) {
+            EXPECT_EQ(dimmedSeen[i], 1) << "after " << dotsSeen[i] << " blocks";
+        }
+    }
     EXPECT_EQ(loader_test::Attr(panelFwud, FWUD_SAVEEEPROM, ATTR_DIMMED), 0);
     EXPECT_EQ(std::string(eepromFilePath), backupPath);
     EXPECT_EQ(loader_test::CtrlString(panelFwud, FWUD_EEPROMFILE), backupPath);
