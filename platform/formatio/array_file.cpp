@@ -9,16 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/formatio/formatio.h"
+#include "platform/utility/replace_file.h"
 
 namespace {
 
 constexpr const char* kTempSuffix = ".arr$$";
-constexpr int kTempNameTries = 100;
 constexpr std::size_t kReadChunk = 65536;
 constexpr unsigned kMaxU16 = 65535;
 
@@ -54,36 +53,6 @@ bool WriteAll(int fd, const std::string& text) {
         done += static_cast<std::size_t>(put);
     }
     return true;
-}
-
-// A new file "<path>.arr$$XXXXXX" beside the target, created exclusively so that no other file is
-// ever opened by mistake; 0666 so that the umask decides as for any new file.
-int CreateTempFile(const std::string& target, std::string& tempPath) {
-    static unsigned counter = 0;
-    static constexpr char kChars[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u ^
-                    static_cast<unsigned>(std::time(nullptr)) ^ (++counter * 40503u);
-    for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
-        tempPath = target + kTempSuffix;
-        for (int i = 0; i < 6; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            tempPath += kChars[(seed >> 16) % (sizeof kChars - 1)];
-        }
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// The path whose file is replaced: a symbolic link's target, else the path as given.
-std::string ResolvedTarget(const char* fileName) {
-    char resolved[PATH_MAX];
-    if (::realpath(fileName, resolved) != nullptr)
-        return resolved;
-    return fileName;
 }
 
 bool IsSeparator(int c) {
@@ -174,13 +143,13 @@ int ArrayToFile(const char* fileName, const void* array, int dataType, int numbe
     const std::string text = Text(static_cast<const uint16_t*>(array), numberOfElements,
                                   numberOfElements / numberOfGroups);
 
-    const std::string target = ResolvedTarget(fileName);
+    const std::string target = mirx::utility::ResolvedTarget(fileName);
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode))
         return FMTIO_ERR_CANNOT_OPEN;
     std::string tempPath;
-    const int fd = CreateTempFile(target, tempPath);
+    const int fd = mirx::utility::CreateExclusiveFile(target + kTempSuffix, tempPath);
     if (fd < 0)
         return FMTIO_ERR_CANNOT_OPEN;
     int result = 0;

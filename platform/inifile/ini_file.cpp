@@ -7,16 +7,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <ctime>
 #include <new>
 #include <string>
 
 #include "platform/inifile/ini_text.h"
+#include "platform/utility/replace_file.h"
 
 namespace {
 
 constexpr const char* kTempPrefix = "ini$$";
-constexpr int kTempNameTries = 100;
 
 int ReadWholeFile(const char* pathName, std::string& text) {
     // Non-blocking so that opening a FIFO cannot hang; it is refused below.
@@ -85,36 +84,6 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// A new file "ini$$XXXXXX" in the directory, created exclusively so that no other file is ever
-// opened by mistake; 0666 so that the umask decides as for any new file.
-int CreateTempFile(const std::string& directory, std::string& tempPath) {
-    static unsigned counter = 0;
-    static constexpr char kChars[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u ^
-                    static_cast<unsigned>(std::time(nullptr)) ^ (++counter * 40503u);
-    for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
-        tempPath = directory + "/" + kTempPrefix;
-        for (int i = 0; i < 6; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            tempPath += kChars[(seed >> 16) % (sizeof kChars - 1)];
-        }
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// The path whose file is replaced: a symbolic link's target, else the path as given.
-std::string ResolvedTarget(const char* pathName) {
-    char resolved[PATH_MAX];
-    if (::realpath(pathName, resolved) != nullptr)
-        return resolved;
-    return pathName;
-}
-
 // Root may write anywhere, so a file without any write bit counts as protected as well.
 bool WriteProtected(const std::string& path, const struct stat& info) {
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
@@ -131,7 +100,7 @@ void SyncDirectory(const std::string& directory) {
 }
 
 int WriteFile(const char* pathName, const std::string& text) {
-    const std::string target = ResolvedTarget(pathName);
+    const std::string target = mirx::utility::ResolvedTarget(pathName);
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists) {
@@ -142,7 +111,7 @@ int WriteFile(const char* pathName, const std::string& text) {
     }
     const std::string directory = DirectoryOf(target);
     std::string tempPath;
-    const int fd = CreateTempFile(directory, tempPath);
+    const int fd = mirx::utility::CreateExclusiveFile(directory + "/" + kTempPrefix, tempPath);
     if (fd < 0)
         return INI_ERR_CANNOT_CREATE;
 

@@ -1,0 +1,17 @@
+// Pieces of the safe replace that the INI and array-file writers share: a new temporary file
+// beside the target, and the path whose file a write replaces.
+#pragma once
+
+#include <string>
+
+namespace mirx::utility {
+
+// A new file at stem + six random characters, created exclusively so that no other file is ever
+// opened by mistake; 0666 so that the umask decides as for any new file. The descriptor, or -1
+// with errno set; path holds the name tried last.
+int CreateExclusiveFile(const std::string& stem, std::string& path);
+
+// A symbolic link's target, else the path as given.
+std::string ResolvedTarget(const char* path);
+
+}  // namespace mirx::utility
