@@ -42,19 +42,6 @@ std::string Text(const uint16_t* values, int count, int perLine) {
     return text;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 bool IsSeparator(int c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -152,18 +139,11 @@ int ArrayToFile(const char* fileName, const void* array, int dataType, int numbe
     const int fd = mirx::utility::CreateExclusiveFile(target + kTempSuffix, tempPath);
     if (fd < 0)
         return FMTIO_ERR_CANNOT_OPEN;
-    int result = 0;
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0)
-        result = FMTIO_ERR_WRITE_FAILED;
-    else if (exists && ::fchmod(fd, info.st_mode & 07777) != 0)
-        result = FMTIO_ERR_WRITE_FAILED;
-    if (::close(fd) != 0 && result == 0)
-        result = FMTIO_ERR_WRITE_FAILED;
-    if (result == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0)
-        result = FMTIO_ERR_WRITE_FAILED;
-    if (result != 0)
-        ::unlink(tempPath.c_str());
-    return result;
+    const int mode = exists ? static_cast<int>(info.st_mode) : -1;
+    return mirx::utility::WriteAndReplace(fd, tempPath, target, text, mode) ==
+                   mirx::utility::Replaced::kDone
+               ? 0
+               : FMTIO_ERR_WRITE_FAILED;
 }
 
 int FileToArray(const char* fileName, void* array, int dataType, int numberOfElements,

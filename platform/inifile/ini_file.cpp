@@ -62,41 +62,11 @@ int ReadWholeFile(const char* pathName, std::string& text) {
     return 0;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 // Root may write anywhere, so a file without any write bit counts as protected as well.
 bool WriteProtected(const std::string& path, const struct stat& info) {
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return true;
     return ::access(path.c_str(), W_OK) != 0 && errno == EACCES;
-}
-
-void SyncDirectory(const std::string& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);  // the rename is done either way; this only makes it durable sooner
-    ::close(fd);
 }
 
 int WriteFile(const char* pathName, const std::string& text) {
@@ -109,27 +79,22 @@ int WriteFile(const char* pathName, const std::string& text) {
         if (WriteProtected(target, info))
             return INI_ERR_WRITE_PROTECTED;
     }
-    const std::string directory = DirectoryOf(target);
+    const std::string directory = mirx::utility::DirectoryOf(target);
     std::string tempPath;
     const int fd = mirx::utility::CreateExclusiveFile(directory + "/" + kTempPrefix, tempPath);
     if (fd < 0)
         return INI_ERR_CANNOT_CREATE;
 
-    int result = 0;
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0)
-        result = INI_ERR_WRITE_FAILED;
-    else if (exists && ::fchmod(fd, info.st_mode & 07777) != 0)
-        result = INI_ERR_WRITE_FAILED;
-    if (::close(fd) != 0 && result == 0)
-        result = INI_ERR_WRITE_FAILED;
-    if (result == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0)
-        result = INI_ERR_RENAME_FAILED;
-    if (result != 0) {
-        ::unlink(tempPath.c_str());
-        return result;
+    const int mode = exists ? static_cast<int>(info.st_mode) : -1;
+    switch (mirx::utility::WriteAndReplace(fd, tempPath, target, text, mode)) {
+        case mirx::utility::Replaced::kDone:
+            return 0;
+        case mirx::utility::Replaced::kRenameFailed:
+            return INI_ERR_RENAME_FAILED;
+        case mirx::utility::Replaced::kWriteFailed:
+            break;
     }
-    SyncDirectory(directory);
-    return 0;
+    return INI_ERR_WRITE_FAILED;
 }
 
 }  // namespace

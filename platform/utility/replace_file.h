@@ -14,4 +14,15 @@ int CreateExclusiveFile(const std::string& stem, std::string& path);
 // A symbolic link's target, else the path as given.
 std::string ResolvedTarget(const char* path);
 
+// The directory part of a path: "." for a bare name, "/" for a file at the root.
+std::string DirectoryOf(const std::string& path);
+
+enum class Replaced { kDone, kWriteFailed, kRenameFailed };
+
+// Writes text into fd, the temporary file at tempPath, syncs it, gives it mode (the permissions
+// of the file it replaces; a negative mode leaves the new file's own) and closes it, then renames
+// it over target. Any failure removes the temporary file and leaves target as it was.
+Replaced WriteAndReplace(int fd, const std::string& tempPath, const std::string& target,
+                         const std::string& text, int mode);
+
 }  // namespace mirx::utility
