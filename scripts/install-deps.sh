@@ -2,7 +2,8 @@
 # Installs the Debian packages the project builds and tests with (run as root).
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev fonts-dejavu-core libsodium-dev pkg-config)
+          libbenchmark-dev fonts-dejavu-core libsodium-dev pkg-config
+          clang libclang-rt-dev)  # clang and its libFuzzer run-time: scripts/fuzz.sh
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

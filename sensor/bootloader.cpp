@@ -4,7 +4,9 @@
 
 namespace mirx::sensor {
 
-BootReply ReplyTo(const Record& record, bool refused) {
+namespace {
+
+BootReply PlainReply(const Record& record, bool refused) {
     BootReply reply;
     if (record.error != RecordError::kNone) {
         reply.text = std::string("\r\nError: ") + RecordErrorText(record.error) + "\r\n";
@@ -26,6 +28,23 @@ BootReply ReplyTo(const Record& record, bool refused) {
     }
     reply.text = ".";
     reply.hold = record.IsData();
+    return reply;
+}
+
+}  // namespace
+
+BootReply ReplyTo(const Record& record, const ReplyShape& shape) {
+    BootReply reply = PlainReply(record, shape.refused);
+    const bool good = record.error == RecordError::kNone && !shape.refused;
+    if (good && shape.echo && !record.IsEnd()) {
+        reply.text = record.text + "\r\n" + reply.text;
+    }
+    if (good && shape.start_error && record.IsEnd()) {
+        reply.text += "\r\nError: application checksum\r\n";
+    }
+    if (shape.zero_byte) {
+        reply.text.insert(reply.text.begin(), '\0');
+    }
     return reply;
 }
 

@@ -1,6 +1,7 @@
 // The boot loader's texts: its banner and its reply to each S-record.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "sensor/srecord.h"
@@ -15,7 +16,17 @@ struct BootReply {
     bool end = false;   // the application starts once the reply is out
 };
 
-// refused: a good record that a fault makes fail as if programming it had gone wrong.
-BootReply ReplyTo(const Record& record, bool refused);
+// Faults that change a reply.
+struct ReplyShape {
+    bool refused = false;      // a good record fails as if programming it had gone wrong
+    bool echo = false;         // a good record's "." follows its own text and CR LF
+    bool start_error = false;  // the start text of an end record is followed by an error line
+    bool zero_byte = false;    // the reply begins with a zero byte
+};
+
+BootReply ReplyTo(const Record& record, const ReplyShape& shape = {});
+
+// Where the banner is cut when a fault sends it in two pieces.
+inline constexpr std::size_t kBannerSplit = 16;
 
 }  // namespace mirx::sensor

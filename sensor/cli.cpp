@@ -39,6 +39,11 @@ constexpr OptionRow kOptionRows[] = {
     {"--bad-write-ack", Kind::kCount, "N      fault: the N-th 0xB6 write is not echoed"},
     {"--bad-read-status", Kind::kCount, "N      fault: the N-th 0xB8 read has status 0x0000"},
     {"--srecord-error", Kind::kCount, "N      fault: \"Error\" for the N-th S-record"},
+    {"--srecord-silent", Kind::kCount, "N      fault: no reply from the N-th S-record on"},
+    {"--banner-pause", Kind::kSeconds, "S      fault: the banner in two pieces, S seconds apart"},
+    {"--echo-records", Kind::kFlag, "       answer each good S-record with its text and \".\""},
+    {"--start-error", Kind::kFlag, "       fault: \"Error\" after the application start text"},
+    {"--zero-bytes", Kind::kFlag, "       fault: a zero byte before every boot-loader reply"},
     {"--hang-up", Kind::kCommand, "CMD    fault: close the line on this command"},
 };
 
@@ -178,6 +183,16 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
             faults.bad_read_status = number;
         } else if (arg == "--srecord-error") {
             faults.srecord_error = number;
+        } else if (arg == "--srecord-silent") {
+            faults.srecord_silent = number;
+        } else if (arg == "--banner-pause") {
+            faults.banner_pause = seconds;
+        } else if (arg == "--echo-records") {
+            faults.echo_records = true;
+        } else if (arg == "--start-error") {
+            faults.start_error = true;
+        } else if (arg == "--zero-bytes") {
+            faults.zero_bytes = true;
         } else if (arg == "--hang-up") {
             faults.hang_up = number;
         }

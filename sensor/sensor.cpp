@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,8 +29,6 @@ using namespace std::chrono_literals;
 // A partial frame survives gaps of a few byte times; the floor allows for the scheduler.
 constexpr int kGapBytes = 8;
 constexpr Clock::duration kMinGap = 10ms;
-// Output goes out in pieces of about this much line time.
-constexpr Clock::duration kChunkTime = 2ms;
 // A record that stops coming is given up after this long.
 constexpr Clock::duration kRecordTimeout = 1s;
 // How often the boot loader looks whether the program has switched to its rate.
@@ -41,11 +40,6 @@ constexpr Clock::time_point kNever = Clock::time_point::max();
 Clock::duration Seconds(double s) {
     s = std::max(0.0, s);
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
-}
-
-std::size_t ChunkBytes(int baud) {
-    const auto per_byte = ByteTime(baud);
-    return per_byte.count() > 0 ? std::max<std::size_t>(1, kChunkTime / per_byte) : 1;
 }
 
 struct OutJob {
@@ -135,6 +129,9 @@ struct Sensor::Impl {
 };
 
 void Sensor::Impl::Run() {
+    // The line's time is kept to a few microseconds: the default slack of 50 us per wake would
+    // add up over every exchange.
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
     while (!stopping.load()) {
         DoPowerCycle();
         const Clock::time_point next = Step(Clock::now());
@@ -172,7 +169,8 @@ Clock::time_point Sensor::Impl::Step(Clock::time_point now) {
         PendingInput input = std::move(pending.front());
         pending.pop_front();
         if (input.frame) {
-            ActOnFrame(*input.frame, now);
+            // Timed from the request's last byte, not from this (later) wake.
+            ActOnFrame(*input.frame, input.ready);
         } else if (input.record) {
             ActOnRecord(*input.record, now);
         }
@@ -209,10 +207,18 @@ Clock::time_point Sensor::Impl::Step(Clock::time_point now) {
             banner_due = false;
         } else if (pty.LineSettings().baud == baud) {
             const std::string_view banner(kBanner);
+            // A pause cuts the banner in two, as a boot loader busy between its writes would.
+            const std::size_t cut = faults.banner_pause > 0 ? kBannerSplit : banner.size();
             OutJob job;
-            job.bytes.assign(banner.begin(), banner.end());
+            job.bytes.assign(banner.begin(), banner.begin() + static_cast<long>(cut));
             job.not_before = now;
             out.push_back(std::move(job));
+            if (cut < banner.size()) {
+                OutJob rest;
+                rest.bytes.assign(banner.begin() + static_cast<long>(cut), banner.end());
+                rest.not_before = now + Seconds(faults.banner_pause);
+                out.push_back(std::move(rest));
+            }
             banner_due = false;
         } else {
             banner_retry = now + kBannerRetry;
@@ -326,12 +332,18 @@ void Sensor::Impl::ActOnRecord(const Record& record, Clock::time_point now) {
     }
     BootRecord logged;
     logged.text = record.text;
+    logged.before = record.before;
     logged.line = ++boot_line;
-    const bool refused = faults.srecord_error > 0 && logged.line == faults.srecord_error;
-    const BootReply reply = ReplyTo(record, refused);
-    logged.good = record.error == RecordError::kNone && !refused;
+    ReplyShape shape;
+    shape.refused = faults.srecord_error > 0 && logged.line == faults.srecord_error;
+    shape.echo = faults.echo_records;
+    shape.start_error = faults.start_error;
+    shape.zero_byte = faults.zero_bytes;
+    const BootReply reply = ReplyTo(record, shape);
+    logged.good = record.error == RecordError::kNone && !shape.refused;
     const bool hang_up = faults.hang_up == kAnyCommand;
-    const bool silent = faults.silent;
+    const bool silent =
+        faults.silent || (faults.srecord_silent > 0 && logged.line >= faults.srecord_silent);
     if (!silent && !hang_up) {
         logged.reply = reply.text;
         const Clock::time_point start = now + Seconds(faults.delay);
@@ -376,15 +388,16 @@ Clock::time_point Sensor::Impl::Transmit(Clock::time_point now) {
                 return job.not_before;
             }
             job.started = true;
-            job.start = std::max(now, tx_free);
+            // The line is free for it from not_before on, however late this wake came.
+            job.start = std::max(job.not_before, tx_free);
         }
         std::unique_lock lock(mutex);
         const int own = baud;
         lock.unlock();
         const auto byte_time = options.pacing ? ByteTime(own) : Clock::duration::zero();
-        const std::size_t remaining = job.bytes.size() - job.sent;
-        const std::size_t n = options.pacing ? std::min(remaining, ChunkBytes(own)) : remaining;
-        // A byte reaches the program when its last bit has gone over the line.
+        // The whole answer in one write once its last byte would have come over the line: the
+        // program sees it when a real line would have finished it, and with one wake, not many.
+        const std::size_t n = job.bytes.size() - job.sent;
         const Clock::time_point due = job.start + static_cast<int64_t>(job.sent + n) * byte_time;
         if (now < due) {
             return due;
@@ -611,6 +624,12 @@ bool Sensor::WaitForFrames(std::size_t count, double timeout) const {
 std::vector<BootRecord> Sensor::BootRecords() const {
     std::unique_lock lock(impl_->mutex);
     return {impl_->records.begin(), impl_->records.end()};
+}
+
+bool Sensor::WaitForBootRecords(std::size_t count, double timeout) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, Seconds(timeout),
+                                   [&] { return impl_->records.size() >= count; });
 }
 
 ParaSet Sensor::Ram(int set) const {

@@ -91,6 +91,13 @@ struct Faults {
     int bad_read_status = 0;   // the N-th 0xB8 read answers with status word 0x0000
     int srecord_error = 0;     // the N-th S-record of a boot-loader session gets "Error"
     int hang_up = kNoCommand;  // the master is closed on this command (any: also a record)
+
+    // The boot loader's banner and replies.
+    int srecord_silent = 0;     // from the N-th S-record of a boot-loader session on, no reply
+    double banner_pause = 0.0;  // the banner goes out in two pieces, this many seconds apart
+    bool echo_records = false;  // good records are answered with their own text, CR LF, "."
+    bool start_error = false;   // the end record's reply also reports an error after the start
+    bool zero_bytes = false;    // every boot-loader reply begins with a zero byte
 };
 
 // A frame as it came in, byte-exact, with the rate the slave was set to.
@@ -111,6 +118,8 @@ struct BootRecord {
     int line = 0;       // 1 for the first record of a boot-loader session
     bool good = false;  // type, length, digits and checksum right and not refused by a fault
     std::string reply;  // what the boot loader sent back
+    // What came between the previous record and this one: line ends, noise.
+    std::string before;
 };
 
 enum class Mode { kNormal, kBootLoader, kHungUp };
@@ -159,6 +168,8 @@ class Sensor {
     // Waits until FrameCount() reaches count; false after timeout seconds.
     bool WaitForFrames(std::size_t count, double timeout) const;
     std::vector<BootRecord> BootRecords() const;
+    // Waits until BootRecords() holds count records; false after timeout seconds.
+    bool WaitForBootRecords(std::size_t count, double timeout) const;
 
     // Parameter sets 0 and 1 (any other number means 1, as on the wire).
     ParaSet Ram(int set) const;

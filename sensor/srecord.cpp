@@ -53,6 +53,8 @@ void RecordReader::Reset() {
     type_ = -1;
     count_ = 0;
     needed_ = 0;
+    skipped_.clear();
+    before_.clear();
 }
 
 Record RecordReader::Fail(RecordError error) {
@@ -60,6 +62,7 @@ Record RecordReader::Fail(RecordError error) {
     record.text = text_;
     record.error = error;
     record.type = type_;
+    record.before = before_;
     Reset();
     return record;
 }
@@ -68,6 +71,7 @@ Record RecordReader::Finish() {
     Record record;
     record.text = text_;
     record.type = type_;
+    record.before = before_;
     const int address_bytes = kAddressBytes[type_];
     int sum = 0;
     for (int i = 0; i <= count_; ++i) {
@@ -94,7 +98,11 @@ std::optional<Record> RecordReader::Feed(char c) {
             // Anything between records (line ends, blanks, noise) is skipped.
             if (c == 'S') {
                 text_ = "S";
+                before_ = std::move(skipped_);
+                skipped_.clear();
                 state_ = State::kType;
+            } else {
+                skipped_ += c;
             }
             return std::nullopt;
         case State::kType:

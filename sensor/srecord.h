@@ -25,6 +25,8 @@ struct Record {
     int type = -1;         // 0 to 9, -1 when unknown
     uint32_t address = 0;  // for good records
     int data_bytes = 0;    // bytes between address and checksum
+    // What came between the previous record and this one (line ends, noise).
+    std::string before;
     bool IsData() const { return type >= 1 && type <= 3; }
     bool IsEnd() const { return type >= 7 && type <= 9; }
 };
@@ -50,6 +52,9 @@ class RecordReader {
     int count_ = 0;    // bytes after the count field
     int needed_ = 0;   // hex digits still to come
     std::string hex_;  // count, address, data and checksum digits
+    // Characters since the last record that began none, and those before the record under way.
+    std::string skipped_;
+    std::string before_;
 };
 
 }  // namespace mirx::sensor

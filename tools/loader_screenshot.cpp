@@ -1,13 +1,16 @@
 // Takes a picture of the loader's main panel, offscreen, against the stand-in sensor:
-//   loader_screenshot OUT.png [update|editor|password]
+//   loader_screenshot OUT.png [update|editor|password|updated]
 // "update" shows the firmware-update panel after start-up, "editor" the package editor,
-// "password" the password popup with a few characters typed.
+// "password" the password popup with a few characters typed, "updated" the panel after a whole
+// firmware update of the sample package (no backup).
 #include <QApplication>
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "loader/app/password.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "sensor/sensor.h"
+#include "tools/sample_package.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -42,6 +46,16 @@ int main(int argc, char** argv) {
         OpenPasswordPopup();
         QTest::keyClicks(ui_inspect::ControlWidget(panelPassword, PW_FIELD), "secret");
         shown = panelPassword;
+    } else if (view == "updated") {
+        char dir[] = "/tmp/mirx-sample-XXXXXX";
+        if (!mkdtemp(dir) || mirx_sample::WriteSamplePackage(dir, 0, 0) != 0)
+            return 1;
+        const std::string package = std::string(dir) + "/" + mirx_sample::kPackageFile;
+        ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, package});
+        QTest::mouseClick(ui_inspect::ControlWidget(panelFwud, FWUD_READFW), Qt::LeftButton);
+        // The click returns when the update has ended.
+        QTest::mouseClick(ui_inspect::ControlWidget(panelFwud, FWUD_ARM), Qt::LeftButton);
+        std::filesystem::remove_all(dir);
     }
     for (int i = 0; i < 50; ++i)
         ProcessSystemEvents();

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/loader/bench_panel.h"
 #include "loader/app/eeprom_backup.h"
 #include "loader/link/com232.h"
 #include "loader/loader_uir.h"
@@ -36,28 +37,6 @@ constexpr double kAfterRestartPause = 2.0;
 constexpr const char* kBackupDone = "Backup File has been created!";
 constexpr const char* kRestoreDone = "Backup File has been saved to EEPROM!";
 
-double Cpu() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-int LoadStatusPanel(const std::string& dir) {
-    const std::string path = dir + "/fwud.uir";
-    std::ofstream(path) << R"({"format": "mirx-uir", "version": 1, "panels": [
-      {"resource": 1, "title": "Firmware update", "top": 40, "left": 40, "width": 420,
-       "height": 360, "visible": true, "controls": [
-        {"id": 10, "kind": "text_box", "top": 20, "left": 10, "width": 400, "height": 280},
-        {"id": 14, "kind": "string", "top": 310, "left": 10, "width": 400, "height": 20}]}]})";
-    return LoadPanel(0, path.c_str(), RES_FWUD);
-}
-
-bool StatusHolds(const char* text) {
-    std::string status;
-    GetCtrlVal(panelFwud, FWUD_STATUS, &status);
-    return status.find(text) != std::string::npos;
-}
-
 struct Run {
     double wall = 0;
     double cpu = 0;
@@ -74,11 +53,11 @@ Run Measure(F&& f, const char* success, int rounds, mirx::sensor::Sensor& sensor
         OpenComPort();
         ResetTextBox(panelFwud, FWUD_STATUS, "");
         const double t0 = Timer();
-        const double c0 = Cpu();
+        const double c0 = loader_bench::Cpu();
         f();
         run.wall += Timer() - t0;
-        run.cpu += Cpu() - c0;
-        run.ok = run.ok && StatusHolds(success);
+        run.cpu += loader_bench::Cpu() - c0;
+        run.ok = run.ok && loader_bench::StatusHolds(success);
     }
     run.wall /= rounds;
     run.cpu /= rounds;
@@ -95,18 +74,9 @@ void Report(const char* name, long baud, const Run& run, double limit) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (InitRuntime(argc, argv) != 1)
+    std::string dir;
+    if (!loader_bench::StartWithStatusPanel(argc, argv, &dir))
         return 1;
-    char tmpl[] = "/tmp/mirx-loader-eeprom-bench-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
-        return 1;
-    const std::string dir = tmpl;
-    panelFwud = LoadStatusPanel(dir);
-    if (panelFwud <= 0) {
-        std::fprintf(stderr, "the panel did not load: %s\n", LoadPanelErrorText());
-        return 1;
-    }
     auto sensor = mirx::sensor::Sensor::Start();
     if (!sensor) {
         std::fprintf(stderr, "cannot start the stand-in sensor\n");

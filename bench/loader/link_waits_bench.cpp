@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/loader/bench_panel.h"
 #include "loader/link/com232.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
@@ -25,21 +26,6 @@
 #include "sensor/sensor.h"
 
 namespace {
-
-double Cpu(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-int LoadStatusPanel(const std::string& dir) {
-    const std::string path = dir + "/fwud.uir";
-    std::ofstream(path) << R"({"format": "mirx-uir", "version": 1, "panels": [
-      {"resource": 1, "title": "Firmware update", "top": 40, "left": 40, "width": 420,
-       "height": 320, "visible": true, "controls": [
-        {"id": 10, "kind": "text_box", "top": 20, "left": 10, "width": 400, "height": 280}]}]})";
-    return LoadPanel(0, path.c_str(), RES_FWUD);
-}
 
 struct Wait {
     const char* name;
@@ -54,18 +40,9 @@ void UnansweredAck() {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (InitRuntime(argc, argv) != 1)
+    std::string dir;
+    if (!loader_bench::StartWithStatusPanel(argc, argv, &dir))
         return 1;
-    char tmpl[] = "/tmp/mirx-loader-bench-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
-        return 1;
-    const std::string dir = tmpl;
-    panelFwud = LoadStatusPanel(dir);
-    if (panelFwud <= 0) {
-        std::fprintf(stderr, "the panel did not load: %s\n", LoadPanelErrorText());
-        return 1;
-    }
 
     mirx::sensor::Options options;
     options.faults.mute = CMD_RESTART;
@@ -97,12 +74,12 @@ int main(int argc, char** argv) {
         double wall = 0, thread = 0, process = 0;
         for (int r = 0; r < rounds; ++r) {
             const double t0 = Timer();
-            const double c0 = Cpu(CLOCK_THREAD_CPUTIME_ID);
-            const double p0 = Cpu(CLOCK_PROCESS_CPUTIME_ID);
+            const double c0 = loader_bench::Cpu(CLOCK_THREAD_CPUTIME_ID);
+            const double p0 = loader_bench::Cpu(CLOCK_PROCESS_CPUTIME_ID);
             w.run();
             wall += Timer() - t0;
-            thread += Cpu(CLOCK_THREAD_CPUTIME_ID) - c0;
-            process += Cpu(CLOCK_PROCESS_CPUTIME_ID) - p0;
+            thread += loader_bench::Cpu(CLOCK_THREAD_CPUTIME_ID) - c0;
+            process += loader_bench::Cpu(CLOCK_PROCESS_CPUTIME_ID) - p0;
         }
         std::printf("%-40s %8.3f %10.5f %7.2f%% %11.5f %7.2f%%\n", w.name, wall / rounds,
                     thread / rounds, 100.0 * thread / wall, process / rounds,

@@ -1,25 +1,28 @@
 // CPU time of the wait every request of the programs makes:
 //   t0 = Timer(); while (Timer() - t0 < 1.5) ProcessSystemEvents();
-// on an idle line, with a panel loaded and (when the serial layer is built) a receive
-// callback installed on an idle pseudo-terminal. Reports the CPU seconds of the process and
-// their share of one core; the goal is a small share, not a whole core.
+// on an idle line, with a panel shown and (when the serial layer is built) a receive callback
+// installed on an idle pseudo-terminal, beside the same time spent idle by the same process
+// (asleep), in alternating slices. Reports the CPU share of one core of each, the event passes
+// and the thread's voluntary context switches; three repeats and their spread by default.
+//
+//   bench_wait_loop [repeats]
 #include <pty.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 
-#ifdef MIRX_HAVE_BENCHMARK
-#include <benchmark/benchmark.h>
-#endif
 #ifdef MIRX_HAVE_RS232
 #include "platform/rs232/rs232.h"
 #endif
@@ -35,13 +38,23 @@ double CpuSeconds() {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-struct WaitResult {
-    double wall;
-    double cpu;
-    long passes;
+long ContextSwitches() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+}
+
+struct Slice {
+    double wall = 0;
+    double cpu = 0;
+    long passes = 0;
+    long switches = 0;
+    double Share() const { return wall > 0 ? cpu / wall : 0; }
 };
 
-WaitResult WaitOnce() {
+// The programs' answer wait with no answer coming.
+Slice WaitOnce() {
+    const long switches0 = ContextSwitches();
     const double cpu0 = CpuSeconds();
     const double t0 = Timer();
     long passes = 0;
@@ -49,7 +62,17 @@ WaitResult WaitOnce() {
         ProcessSystemEvents();
         ++passes;
     }
-    return {Timer() - t0, CpuSeconds() - cpu0, passes};
+    return {Timer() - t0, CpuSeconds() - cpu0, passes, ContextSwitches() - switches0};
+}
+
+// The same process doing nothing for as long: what the wait is compared with.
+Slice IdleOnce() {
+    const long switches0 = ContextSwitches();
+    const double cpu0 = CpuSeconds();
+    const double t0 = Timer();
+    const timespec pause{1, 500000000};
+    nanosleep(&pause, nullptr);
+    return {Timer() - t0, CpuSeconds() - cpu0, 0, ContextSwitches() - switches0};
 }
 
 // A panel as a program has one: some controls, a graph.
@@ -103,60 +126,50 @@ struct IdleLine {
     }
 };
 
+void PrintSpread(const char* name, const std::vector<Slice>& slices) {
+    double lo = 1e300;
+    double hi = -1e300;
+    for (const Slice& s : slices) {
+        lo = std::min(lo, s.Share());
+        hi = std::max(hi, s.Share());
+    }
+    std::printf("%-5s CPU %.2f-%.2f %% of a core\n", name, 100 * lo, 100 * hi);
+}
+
 }  // namespace
 
-#ifdef MIRX_HAVE_BENCHMARK
-
-static void BM_WaitLoopIdleLine(benchmark::State& state) {
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (InitRuntime(argc, argv) != 1)
+        return 1;
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     QTemporaryDir dir;
     const int panel = LoadPanelForTheWait(dir);
     IdleLine line;
-    if (panel <= 0)
-        state.SkipWithError("the panel did not load");
-    WaitResult total{0, 0, 0};
-    for (auto _ : state) {
-        const WaitResult r = WaitOnce();
-        total.wall += r.wall;
-        total.cpu += r.cpu;
-        total.passes += r.passes;
-        state.SetIterationTime(r.wall);
+    // Whatever showing the panel costs is done before the first slice.
+    for (int i = 0; i < 100; ++i)
+        ProcessSystemEvents();
+
+    std::printf("1.5 s answer wait on an idle line (receive callback %s) beside an idle process\n",
+                line.open ? "installed" : "not installed");
+    std::printf("%-4s %-5s %8s %10s %9s %9s\n", "run", "slice", "CPU ms", "of a core", "passes",
+                "switches");
+    std::vector<Slice> waits;
+    std::vector<Slice> idles;
+    for (int r = 1; r <= repeats; ++r) {
+        // Which goes first alternates, so a drift of the load favours neither.
+        for (int half = 0; half < 2; ++half) {
+            const bool waitNow = (r + half) % 2 == 0;
+            const Slice s = waitNow ? WaitOnce() : IdleOnce();
+            (waitNow ? waits : idles).push_back(s);
+            std::printf("%-4d %-5s %8.2f %9.2f%% %9ld %9ld\n", r, waitNow ? "wait" : "idle",
+                        1000 * s.cpu, 100 * s.Share(), s.passes, s.switches);
+        }
     }
-    state.counters["cpu_seconds"] =
-        benchmark::Counter(total.cpu, benchmark::Counter::kAvgIterations);
-    state.counters["core_share"] = total.wall > 0 ? total.cpu / total.wall : 0;
-    state.counters["passes"] =
-        benchmark::Counter(static_cast<double>(total.passes), benchmark::Counter::kAvgIterations);
-    state.counters["receive_callback"] = line.open ? 1 : 0;
-    if (panel > 0)
-        DiscardPanel(panel);
-}
-BENCHMARK(BM_WaitLoopIdleLine)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (InitRuntime(argc, argv) != 1)
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-
-#else
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (InitRuntime(argc, argv) != 1)
-        return 1;
-    QTemporaryDir dir;
-    const int panel = LoadPanelForTheWait(dir);
-    IdleLine line;
-    const WaitResult r = WaitOnce();
-    std::printf("wait %.3f s, cpu %.4f s, share of one core %.2f %%, %ld passes, callback %s\n",
-                r.wall, r.cpu, 100.0 * r.cpu / r.wall, r.passes, line.open ? "yes" : "no");
+    std::printf("\nspread of %d runs:\n", repeats);
+    PrintSpread("wait", waits);
+    PrintSpread("idle", idles);
     if (panel > 0)
         DiscardPanel(panel);
     return 0;
 }
-
-#endif

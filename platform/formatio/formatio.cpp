@@ -58,7 +58,8 @@ bool ScanInteger(ScanFileHandle* file, long long* value) {
     errno = 0;
     char* end = nullptr;
     const long long v = std::strtoll(w.c_str(), &end, 10);
-    if (errno != 0 || end == w.c_str() || *end != '\0')
+    // The whole word: one with a zero byte inside is not the number before it.
+    if (errno != 0 || end == w.c_str() || end != w.c_str() + w.size())
         return false;
     *value = v;
     return true;
@@ -71,7 +72,7 @@ bool ScanReal(ScanFileHandle* file, double* value) {
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(w.c_str(), &end);
-    if (errno != 0 || end == w.c_str() || *end != '\0')
+    if (errno != 0 || end == w.c_str() || end != w.c_str() + w.size())
         return false;
     *value = v;
     return true;

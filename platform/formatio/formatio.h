@@ -62,3 +62,37 @@ int ArrayToFile(const char* fileName, const void* array, int dataType, int numbe
 // as it was and the first fault is returned.
 int FileToArray(const char* fileName, void* array, int dataType, int numberOfElements,
                 int numberOfGroups, int arrayDataOrder, int fileLayout, int fileType);
+
+// ---- Text files read line by line ---------------------------------------------------------------
+
+// Access and type of CVI_OpenFile. Only reading is implemented: other access values are refused.
+// (The action VAL_TRUNCATE and the type VAL_ASCII are declared with the array files above.)
+inline constexpr int VAL_READ_WRITE = 0;
+inline constexpr int VAL_READ_ONLY = 1;
+inline constexpr int VAL_WRITE_ONLY = 2;
+inline constexpr int VAL_APPEND = 1;
+inline constexpr int VAL_OPEN_AS_IS = 2;
+inline constexpr int VAL_BINARY = 0;
+
+// At most this many files are open through CVI_OpenFile at a time.
+inline constexpr int kMaxOpenTextFiles = 64;
+
+// Results of ReadLine besides a length.
+inline constexpr int READLINE_ERROR = -1;        // not an open handle, or a read failure
+inline constexpr int READLINE_END_OF_FILE = -2;  // no character left
+
+// Opens a file for reading (readWrite VAL_READ_ONLY; the action is ignored). type VAL_ASCII:
+// ReadLine removes a CR right before the LF; VAL_BINARY keeps it. Returns a handle (0 or more), or
+// -1 when the file cannot be opened, is not a regular file, the access is not VAL_READ_ONLY or
+// every handle is in use.
+int CVI_OpenFile(const char* fileName, int readWrite, int action, int type);
+
+// Closes a handle of CVI_OpenFile. 0, or -1 for a handle that is not open.
+int CVI_CloseFile(int fileHandle);
+
+// Reads the next line up to its LF, which is taken but not stored. At most maxNumberOfBytes
+// characters are stored, followed by a terminating zero (the buffer holds maxNumberOfBytes + 1);
+// the rest of a longer line is read and dropped. A last line without a line end counts as a line.
+// Returns the number of characters stored (0 for an empty line), READLINE_END_OF_FILE when no
+// character is left, or READLINE_ERROR.
+int ReadLine(int fileHandle, char* lineBuffer, int maxNumberOfBytes);

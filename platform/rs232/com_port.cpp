@@ -74,6 +74,8 @@ int OpenPort(int port, const LineSettings& settings, size_t queueSize) {
         close(fd);  // no exception reaches the programs
         return kComErrUnknownSystem;
     }
+    // Watched from the start, so that a wait processing events wakes on the first answer.
+    UpdateNotifier(*openPorts[port]);
     return 0;
 }
 

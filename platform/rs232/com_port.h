@@ -21,6 +21,7 @@ struct ReceiveCallback {
     ComCallbackPtr function = nullptr;
     void* data = nullptr;
     size_t notifyCount = 0;
+    // Watches the line while events are processed, with a callback installed or not.
     QPointer<QSocketNotifier> notifier;
     // The queue moved (bytes arrived, or the callback took some) since the callback last ran;
     // without that a callback that leaves its bytes queued would be called over and over.
@@ -72,6 +73,8 @@ int InstallReceive(ComPort& port, int notifyCount, ComCallbackPtr function, void
 void RemoveReceive(ComPort& port);
 void QueueGrew(ComPort& port);
 void QueueShrank(ComPort& port);
+// Watches the line (making the notifier once there is an event loop) unless it is lost or the
+// queue is full.
 void UpdateNotifier(ComPort& port);
 
 }  // namespace rs232

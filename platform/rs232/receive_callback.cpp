@@ -1,10 +1,13 @@
-// The receive-count callback: a socket notifier moves bytes into the queue, and the callback is
-// run from a posted event, so it comes only while events are processed and never inside the
-// notifier (which the callback may delete by closing the port).
+// The line watch and the receive-count callback. While events are processed, a socket notifier
+// per open port moves arriving bytes into the queue: that wakes a waiting ProcessSystemEvents on
+// the bytes themselves, callback or not. The callback is run from a posted event, so it comes
+// only while events are processed and never inside the notifier (which the callback may delete
+// by closing the port).
 #include <poll.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 #include <array>
 
 #include "platform/rs232/com_port.h"
@@ -84,10 +87,22 @@ void OnReadable(int number, uint64_t generation) {
 
 void UpdateNotifier(ComPort& port) {
     QSocketNotifier* n = port.receive.notifier.data();
+    QCoreApplication* app = QCoreApplication::instance();
+    // Made on first use once there is an event loop to watch from: a port may be opened before
+    // the application exists, or used by a program that never processes events.
+    if (n == nullptr && app != nullptr && QThread::currentThread() == app->thread()) {
+        n = new QSocketNotifier(port.fd, QSocketNotifier::Read, app);
+        const int number = port.number;
+        const uint64_t generation = port.generation;
+        QObject::connect(n, &QSocketNotifier::activated, n,
+                         [number, generation] { OnReadable(number, generation); });
+        port.receive.notifier = n;
+    }
     if (n == nullptr)
         return;
     // A full queue leaves the descriptor readable; watching it then would wake us for nothing.
-    const bool watch = port.receive.function != nullptr && !port.lineLost && !port.input.full();
+    // Reading makes room, and the next look at the queue watches again.
+    const bool watch = !port.lineLost && !port.input.full();
     if (n->isEnabled() != watch)
         n->setEnabled(watch);
 }
@@ -110,14 +125,6 @@ int InstallReceive(ComPort& port, int notifyCount, ComCallbackPtr function, void
     r.function = function;
     r.data = data;
     r.notifyCount = static_cast<size_t>(notifyCount);
-    if (r.notifier.isNull()) {
-        auto* n = new QSocketNotifier(port.fd, QSocketNotifier::Read, app);
-        const int number = port.number;
-        const uint64_t generation = port.generation;
-        QObject::connect(n, &QSocketNotifier::activated, n,
-                         [number, generation] { OnReadable(number, generation); });
-        r.notifier = n;
-    }
     // Bytes already queued count for a newly installed callback.
     r.armed = true;
     UpdateNotifier(port);
@@ -126,11 +133,11 @@ int InstallReceive(ComPort& port, int notifyCount, ComCallbackPtr function, void
 }
 
 void RemoveReceive(ComPort& port) {
+    // The line stays watched: polling waits wake on its bytes as well.
     ReceiveCallback& r = port.receive;
     r.function = nullptr;
     r.data = nullptr;
     r.armed = false;
-    delete r.notifier.data();
 }
 
 }  // namespace rs232

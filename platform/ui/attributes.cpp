@@ -57,7 +57,30 @@ bool HasPrecision(Kind kind) {
     return kind == Kind::Numeric || kind == Kind::Slider;
 }
 
+// True when setting the attribute to value would change nothing the control holds or shows:
+// such a set is skipped, so a loop that sets its colours and dimming on every pass costs
+// no widget work. Visibility of a box drawn on top still goes through: showing it again
+// raises it above what came since.
+bool AlreadySet(const Control& c, int attribute, int value) {
+    switch (attribute) {
+        case ATTR_DIMMED:
+            return c.dimmed == (value != 0);
+        case ATTR_VISIBLE:
+            return c.visible == (value != 0) && !c.spec.onTop;
+        case ATTR_FRAME_COLOR:
+            return c.frameColor == value;
+        case ATTR_TEXT_COLOR:
+            return c.textColorSet && c.textColor == value;
+        case ATTR_TEXT_BGCOLOR:
+            return c.backColorSet && c.backColor == value;
+        default:
+            return false;
+    }
+}
+
 int SetInt(Control& c, int attribute, int value) {
+    if (AlreadySet(c, attribute, value))
+        return 0;
     GraphWidget* graph = GraphOf(&c);
     StripChartWidget* strip = StripOf(&c);
     switch (attribute) {

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -118,6 +119,26 @@ QRect DrawAxes(QPainter& painter, const QRect& rect, Span x, Span y, const QStri
         painter.restore();
     }
     return area;
+}
+
+QRect AxesPicture::Draw(QPainter& painter, const QWidget& widget, Span x, Span y,
+                        const QString& title, const QString& xLabel, const QString& yLabel,
+                        bool xTickLabels) {
+    Key key{
+        widget.size(), widget.devicePixelRatioF(),       x, y, title, xLabel, yLabel, xTickLabels,
+        widget.font(), widget.palette().window().color()};
+    if (key_ != key) {
+        picture_ = QPixmap(key.size * key.pixelRatio);
+        picture_.setDevicePixelRatio(key.pixelRatio);
+        picture_.fill(key.background);
+        QPainter p(&picture_);
+        p.setFont(key.font);
+        area_ =
+            DrawAxes(p, QRect(QPoint(0, 0), key.size), x, y, title, xLabel, yLabel, xTickLabels);
+        key_ = std::move(key);
+    }
+    painter.drawPixmap(0, 0, picture_);
+    return area_;
 }
 
 }  // namespace mirx::ui

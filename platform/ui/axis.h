@@ -1,11 +1,16 @@
 // Axis arithmetic shared by graphs and strip charts: the range in effect and its tick marks.
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class QPainter;
+class QWidget;
 
 namespace mirx::ui {
 
@@ -13,6 +18,7 @@ struct AxisSetting {
     int mode = 0;  // VAL_MANUAL or VAL_AUTOSCALE
     double min = 0;
     double max = 10;
+    bool operator==(const AxisSetting&) const = default;
 };
 
 // A usable span for drawing: an empty or reversed manual range, or no data to autoscale,
@@ -20,6 +26,7 @@ struct AxisSetting {
 struct Span {
     double lo;
     double hi;
+    bool operator==(const Span&) const = default;
 };
 Span DrawSpan(double min, double max);
 
@@ -37,5 +44,33 @@ QString TickLabel(double value, double step);
 // for the data.
 QRect DrawAxes(QPainter& painter, const QRect& rect, Span x, Span y, const QString& title,
                const QString& xLabel, const QString& yLabel, bool xTickLabels);
+
+// The background, frame, grid and texts of a plot widget, laid out and drawn once into a
+// picture and reused for as long as the size, ranges, texts, font and colour stay the same:
+// a live view redraws its traces far more often than its axes change.
+class AxesPicture {
+  public:
+    // Draws the widget's background and axes with painter; returns the area left for the data.
+    QRect Draw(QPainter& painter, const QWidget& widget, Span x, Span y, const QString& title,
+               const QString& xLabel, const QString& yLabel, bool xTickLabels);
+
+  private:
+    struct Key {
+        QSize size;
+        qreal pixelRatio;
+        Span x;
+        Span y;
+        QString title;
+        QString xLabel;
+        QString yLabel;
+        bool xTickLabels;
+        QFont font;
+        QColor background;
+        bool operator==(const Key&) const = default;
+    };
+    std::optional<Key> key_;
+    QPixmap picture_;
+    QRect area_;
+};
 
 }  // namespace mirx::ui

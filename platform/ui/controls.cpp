@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "platform/ui/events.h"
+#include "platform/ui/frame_gate.h"
 #include "platform/ui/graph_widget.h"
 #include "platform/ui/strip_chart_widget.h"
 #include "platform/ui/text.h"
@@ -152,6 +153,16 @@ QString CaptionText(const Control& c) {
         text += QStringLiteral(": ") + Q(FormatNumber(c.number, c.spec.dataType, c.spec.precision));
     }
     return text;
+}
+
+void ShowLineText(QLineEdit* e, const std::string& text) {
+    const QString shown = Q(text);
+    if (e->text() == shown)
+        return;
+    e->setText(shown);
+    // Shown from its start, as a display shows it: a status padded with blanks would otherwise
+    // scroll its first characters out of sight.
+    e->setCursorPosition(0);
 }
 
 QWidget* MakeBody(Control& c, QWidget* parent) {
@@ -419,12 +430,18 @@ void ShowValue(Control& c) {
             break;
         case Kind::String: {
             auto* e = static_cast<QLineEdit*>(w);
-            if (e->text() != Q(c.text)) {
-                e->setText(Q(c.text));
-                // Shown from its start, as a display shows it: a status padded with blanks
-                // would otherwise scroll its first characters out of sight.
-                e->setCursorPosition(0);
+            if (!s.indicator) {
+                ShowLineText(e, c.text);
+                break;
             }
+            if (!c.textGate) {
+                Control* control = &c;
+                c.textGate = std::make_unique<FrameGate>(e, [control, e] {
+                    const QSignalBlocker blockLater(e);
+                    ShowLineText(e, control->text);
+                });
+            }
+            c.textGate->Update();
             break;
         }
         case Kind::TextBox: {

@@ -3,9 +3,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,17 +15,22 @@
 #include "platform/ui/panel_widget.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_inspect.h"
 
 namespace mirx::ui {
 
 namespace {
 
-// How long ProcessSystemEvents may wait when nothing is pending: short enough that a polling
-// loop sees every change at once, long enough that it does not keep a core busy.
-constexpr int kIdleWaitMs = 1;
+// How long ProcessSystemEvents may sleep when nothing happens. A polling loop checks its time
+// limit only when the call returns, so this is how far a limit may be overrun; what the loop
+// waits for (an open port's bytes, a due timer, a user event) wakes the call itself, so the
+// value only bounds an idle wait, and an idle wait costs about one pass per this long.
+constexpr int kIdleWaitMs = 20;
 // Rounds of event processing per call while each round still finds something: catches events
 // of lower priority without letting a stream of new ones hold the caller.
 constexpr int kMaxRounds = 8;
+// Calls closer together than this are taken as a polling loop's.
+constexpr qint64 kPollingGapNs = 1'000'000;
 
 struct LoopFrame {
     QEventLoop* loop;
@@ -41,6 +48,8 @@ LoopState& S() {
     static LoopState state;
     return state;
 }
+
+int idleWaitMs = kIdleWaitMs;
 
 void EndLoopIfDue() {
     LoopState& s = S();
@@ -167,17 +176,30 @@ int ProcessSystemEvents() {
             break;
         any = true;
     }
-    if (!any) {
-        // Nothing was pending: sleep until the next event, or a millisecond at most.
+    // Only a call that follows the last one at once is a polling loop's, which must not keep a
+    // core busy; a loop that does real work between its calls (a download sending a line) only
+    // has what is pending run.
+    static QElapsedTimer lastReturn;
+    const bool polling = lastReturn.isValid() && lastReturn.nsecsElapsed() < kPollingGapNs;
+    if (!any && polling) {
+        // Nothing was pending: sleep until the next event, or the idle bound at most.
         static QPointer<QTimer> wake;
         if (!wake) {
             wake = new QTimer(QCoreApplication::instance());
             wake->setSingleShot(true);
             wake->setTimerType(Qt::PreciseTimer);
         }
-        wake->start(kIdleWaitMs);
+        wake->start(idleWaitMs);
         dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         wake->stop();
     }
+    lastReturn.start();
     return 0;
+}
+
+double ui_inspect::SetIdleWait(double seconds) {
+    const double before = idleWaitMs / 1000.0;
+    idleWaitMs =
+        seconds > 0 ? static_cast<int>(std::min(seconds, 86400.0) * 1000.0 + 0.5) : kIdleWaitMs;
+    return before;
 }

@@ -1,8 +1,6 @@
 #include "platform/ui/graph_widget.h"
 
 #include <QPainter>
-#include <QPainterPath>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +14,7 @@ using ui_inspect::PlotRecord;
 
 constexpr int kThinLine = 0;
 constexpr int kThickLine = 5;
-constexpr double kThickWidth = 2.5;
+constexpr int kThickWidth = 2;
 constexpr double kMarkSize = 5;
 const QColor kCursorColor(0x40, 0x40, 0xC0);
 
@@ -37,28 +35,30 @@ GraphWidget::GraphWidget(const GraphSetup& setup, QWidget* parent)
     for (auto& c : cursors_)
         c = {setup.xMin, setup.yMin};
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A delayed draw catches up at the next event processing, unless the program turned the
+    // refresh attribute off in between (then RefreshGraph draws).
+    delayedSync_.setSingleShot(true);
+    delayedSync_.setInterval(0);
+    QObject::connect(&delayedSync_, &QTimer::timeout, this, [this] {
+        if (autoRefresh_) {
+            drawn_ = plots_;
+            gate_.Update();
+        }
+    });
 }
 
 void GraphWidget::Changed(bool now) {
     if (!autoRefresh_)
         return;
     if (now) {
+        // Drawn now, the delayed change included: no second repaint of the same plots.
+        delayedSync_.stop();
         drawn_ = plots_;
-        update();
+        gate_.Update();
         return;
     }
-    // A delayed draw catches up at the next event processing, unless the program turned the
-    // refresh attribute off in between (then RefreshGraph draws).
-    if (syncScheduled_)
-        return;
-    syncScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        syncScheduled_ = false;
-        if (autoRefresh_) {
-            drawn_ = plots_;
-            update();
-        }
-    });
+    if (!delayedSync_.isActive())
+        delayedSync_.start();
 }
 
 int GraphWidget::AddPlot(PlotRecord record) {
@@ -86,7 +86,7 @@ int GraphWidget::DeletePlot(int plotHandle, int refresh) {
 
 void GraphWidget::Refresh() {
     drawn_ = plots_;
-    update();
+    gate_.Update();
 }
 
 void GraphWidget::SetAutoRefresh(bool on) {
@@ -101,13 +101,16 @@ int GraphWidget::SetAxis(int axis, int mode, double min, double max) {
         return UIE_INVALID_INDEX;
     if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE)
         return UIE_INVALID_INDEX;
-    AxisSetting& a = axes_[axis];
-    a.mode = mode;
+    AxisSetting next = axes_[axis];
+    next.mode = mode;
     if (mode == VAL_MANUAL) {
-        a.min = min;
-        a.max = max;
+        next.min = min;
+        next.max = max;
     }
-    update();
+    if (next == axes_[axis])
+        return 0;
+    axes_[axis] = next;
+    gate_.Update();
     return 0;
 }
 
@@ -143,8 +146,11 @@ ui_inspect::AxisRange GraphWidget::Axis(int axis) const {
 int GraphWidget::SetCursor(int cursor, double x, double y) {
     if (cursor < 1 || cursor > cursorCount_)
         return UIE_INVALID_INDEX;
-    cursors_[cursor - 1] = {x, y};
-    update();
+    CursorPos& c = cursors_[cursor - 1];
+    if (c.x == x && c.y == y)
+        return 0;
+    c = {x, y};
+    gate_.Update();
     return 0;
 }
 
@@ -159,42 +165,44 @@ bool GraphWidget::Cursor(int cursor, double* x, double* y) const {
 }
 
 void GraphWidget::paintEvent(QPaintEvent*) {
+    gate_.Painted();
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
     const Span xs = EffectiveSpan(VAL_XAXIS, drawn_);
     const Span ys = EffectiveSpan(VAL_LEFT_YAXIS, drawn_);
-    const QRect area = DrawAxes(painter, rect(), xs, ys, setup_.title, setup_.xLabel, setup_.yLabel,
-                                height() > 60);
+    const QRect area = axesPicture_.Draw(painter, *this, xs, ys, setup_.title, setup_.xLabel,
+                                         setup_.yLabel, height() > 60);
     auto map = [&](double x, double y) {
         return QPointF(ClampPixel(area.left() + (x - xs.lo) / (xs.hi - xs.lo) * area.width()),
                        ClampPixel(area.bottom() - (y - ys.lo) / (ys.hi - ys.lo) * area.height()));
     };
     painter.save();
     painter.setClipRect(area.adjusted(1, 1, 0, 0));
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Traces, marks and bands in cosmetic pens without antialiasing: what the raster engine
+    // draws fastest, and crisp at the sizes of these graphs.
+    std::vector<QPointF> line;
     for (const PlotRecord& p : drawn_) {
         const QColor color = ToColor(p.color);
         switch (p.kind) {
             case PlotRecord::XY: {
                 if (p.plotStyle == kThinLine || p.plotStyle == kThickLine) {
-                    QPainterPath path;
-                    for (std::size_t i = 0; i < p.x.size() && i < p.y.size(); ++i) {
-                        const QPointF q = map(p.x[i], p.y[i]);
-                        if (i == 0) {
-                            path.moveTo(q);
-                        } else {
-                            path.lineTo(q);
-                        }
-                    }
-                    painter.setPen(QPen(color, p.plotStyle == kThickLine ? kThickWidth : 1.0));
+                    const std::size_t n = std::min(p.x.size(), p.y.size());
+                    line.clear();
+                    line.reserve(n);
+                    for (std::size_t i = 0; i < n; ++i)
+                        line.push_back(map(p.x[i], p.y[i]));
+                    QPen pen(color, p.plotStyle == kThickLine ? kThickWidth : 0);
+                    pen.setCosmetic(true);
+                    painter.setPen(pen);
                     painter.setBrush(Qt::NoBrush);
-                    painter.drawPath(path);
+                    painter.drawPolyline(line.data(), static_cast<int>(line.size()));
                 } else {
+                    painter.setRenderHint(QPainter::Antialiasing, true);
                     painter.setPen(Qt::NoPen);
                     painter.setBrush(color);
                     for (std::size_t i = 0; i < p.x.size() && i < p.y.size(); ++i) {
                         painter.drawEllipse(map(p.x[i], p.y[i]), 1.5, 1.5);
                     }
+                    painter.setRenderHint(QPainter::Antialiasing, false);
                 }
                 break;
             }
@@ -202,7 +210,7 @@ void GraphWidget::paintEvent(QPaintEvent*) {
                 if (p.x.empty() || p.y.empty())
                     break;
                 const QPointF q = map(p.x[0], p.y[0]);
-                painter.setPen(QPen(color, 1.5));
+                painter.setPen(QPen(color, 0));
                 painter.setBrush(color);
                 painter.drawRect(
                     QRectF(q.x() - kMarkSize / 2, q.y() - kMarkSize / 2, kMarkSize, kMarkSize));
@@ -212,15 +220,14 @@ void GraphWidget::paintEvent(QPaintEvent*) {
                 if (p.x.size() < 2 || p.y.size() < 2)
                     break;
                 const QRectF r = QRectF(map(p.x[0], p.y[0]), map(p.x[1], p.y[1])).normalized();
-                painter.setPen(QPen(color, 1));
+                painter.setPen(QPen(color, 0));
                 painter.setBrush(IsFill(p.fillColor) ? QBrush(ToColor(p.fillColor)) : QBrush());
                 painter.drawRect(r);
                 break;
             }
         }
     }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(kCursorColor, 1, Qt::DashLine));
+    painter.setPen(QPen(kCursorColor, 0, Qt::DashLine));
     for (int i = 0; i < cursorCount_; ++i) {
         const QPointF q = map(cursors_[i].x, cursors_[i].y);
         painter.drawLine(QPointF(q.x(), area.top()), QPointF(q.x(), area.bottom()));

@@ -5,11 +5,13 @@
 // with it off, the drawn list stays until RefreshGraph, so a redraw of many plots shows once.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <vector>
 
 #include "platform/ui/axis.h"
+#include "platform/ui/frame_gate.h"
 #include "platform/ui/ui_inspect.h"
 
 namespace mirx::ui {
@@ -62,7 +64,7 @@ class GraphWidget : public QWidget {
     std::vector<ui_inspect::PlotRecord> drawn_;
     int nextHandle_ = 1;
     bool autoRefresh_ = true;
-    bool syncScheduled_ = false;
+    QTimer delayedSync_;  // a delayed delete, drawn at the next event processing
     std::array<AxisSetting, 2> axes_;
     int cursorCount_ = 0;
     struct CursorPos {
@@ -70,6 +72,8 @@ class GraphWidget : public QWidget {
         double y = 0;
     };
     std::array<CursorPos, kMaxCursors> cursors_{};
+    AxesPicture axesPicture_;
+    FrameGate gate_{this};
 };
 
 }  // namespace mirx::ui

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/ui/frame_gate.h"
+
 namespace mirx::ui {
+
+Control::Control() = default;
+Control::~Control() = default;
 
 namespace {
 

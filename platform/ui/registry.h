@@ -16,6 +16,7 @@ class QLabel;
 
 namespace mirx::ui {
 
+class FrameGate;
 class PanelWidget;
 
 // Colours 0xRRGGBB.
@@ -50,6 +51,12 @@ struct Control {
     std::string tooltip;
     int zPlane = 0;
     int passwordMask = 0;
+    // A display's text is put on screen at most once a frame (a status line a loop rewrites
+    // between every two requests); the control holds the newest text at once.
+    std::unique_ptr<FrameGate> textGate;
+
+    Control();
+    ~Control();
 };
 
 struct Panel {

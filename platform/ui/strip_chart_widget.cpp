@@ -1,7 +1,6 @@
 #include "platform/ui/strip_chart_widget.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -39,13 +38,13 @@ void StripChartWidget::Append(const std::vector<double>& values) {
     for (std::size_t i = 0; i < values.size(); ++i)
         data_[i % n].push_back(values[i]);
     Trim();
-    update();
+    gate_.Update();
 }
 
 void StripChartWidget::Clear() {
     for (auto& t : data_)
         t.clear();
-    update();
+    gate_.Update();
 }
 
 void StripChartWidget::Trim() {
@@ -58,25 +57,31 @@ void StripChartWidget::Trim() {
 int StripChartWidget::SetTraces(int count) {
     if (count < 1 || count > kMaxStripTraces)
         return UIE_INVALID_INDEX;
+    if (count == Traces())
+        return 0;
     data_.resize(count);
-    update();
+    gate_.Update();
     return 0;
 }
 
 int StripChartWidget::SetPointsPerScreen(int points) {
     if (points < 1 || points > kMaxPointsPerScreen)
         return UIE_INVALID_INDEX;
+    if (points == pointsPerScreen_)
+        return 0;
     pointsPerScreen_ = points;
     Trim();
-    update();
+    gate_.Update();
     return 0;
 }
 
 int StripChartWidget::SetTraceColor(int trace, int color) {
     if (trace < 1 || trace > kMaxStripTraces)
         return UIE_INVALID_INDEX;
+    if (colors_[trace - 1] == color)
+        return 0;
     colors_[trace - 1] = color;
-    update();
+    gate_.Update();
     return 0;
 }
 
@@ -92,12 +97,16 @@ int StripChartWidget::SetAxis(int axis, int mode, double min, double max) {
         return UIE_INVALID_INDEX;
     if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE)
         return UIE_INVALID_INDEX;
-    axes_[axis].mode = mode;
+    AxisSetting next = axes_[axis];
+    next.mode = mode;
     if (mode == VAL_MANUAL) {
-        axes_[axis].min = min;
-        axes_[axis].max = max;
+        next.min = min;
+        next.max = max;
     }
-    update();
+    if (next == axes_[axis])
+        return 0;
+    axes_[axis] = next;
+    gate_.Update();
     return 0;
 }
 
@@ -115,8 +124,8 @@ std::vector<double> StripChartWidget::Trace(int trace) const {
 }
 
 void StripChartWidget::paintEvent(QPaintEvent*) {
+    gate_.Painted();
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
     Span ys = DrawSpan(axes_[VAL_LEFT_YAXIS].min, axes_[VAL_LEFT_YAXIS].max);
     if (axes_[VAL_LEFT_YAXIS].mode == VAL_AUTOSCALE) {
         double lo = INFINITY;
@@ -134,28 +143,27 @@ void StripChartWidget::paintEvent(QPaintEvent*) {
     }
     // The newest point stands at the right end; older ones scroll to the left.
     const Span xs = DrawSpan(0, pointsPerScreen_ - 1);
-    const QRect area = DrawAxes(painter, rect(), xs, ys, title_, QString(), QString(), false);
+    const QRect area =
+        axesPicture_.Draw(painter, *this, xs, ys, title_, QString(), QString(), false);
     painter.setClipRect(area.adjusted(1, 1, 0, 0));
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Thin cosmetic lines without antialiasing: the cheapest trace the raster engine draws.
+    std::vector<QPointF> line;
     for (std::size_t t = 0; t < data_.size(); ++t) {
         const auto& points = data_[t];
         if (points.empty())
             continue;
         const double first = pointsPerScreen_ - static_cast<double>(points.size());
-        QPainterPath path;
+        line.clear();
+        line.reserve(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const double v = points[i];
-            const QPointF q(
+            line.emplace_back(
                 ClampPixel(area.left() + (first + i - xs.lo) / (xs.hi - xs.lo) * area.width()),
-                ClampPixel(area.bottom() - (v - ys.lo) / (ys.hi - ys.lo) * area.height()));
-            if (i == 0) {
-                path.moveTo(q);
-            } else {
-                path.lineTo(q);
-            }
+                ClampPixel(area.bottom() - (points[i] - ys.lo) / (ys.hi - ys.lo) * area.height()));
         }
-        painter.setPen(QPen(ToColor(colors_[t]), 1.2));
-        painter.drawPath(path);
+        QPen pen(ToColor(colors_[t]), 0);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.drawPolyline(line.data(), static_cast<int>(line.size()));
     }
 }
 

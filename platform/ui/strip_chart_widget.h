@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/axis.h"
+#include "platform/ui/frame_gate.h"
 #include "platform/ui/ui.h"
 
 namespace mirx::ui {
@@ -55,6 +56,8 @@ class StripChartWidget : public QWidget {
     int pointsPerScreen_;
     int scrollMode_ = 0;
     std::array<AxisSetting, 2> axes_;
+    AxesPicture axesPicture_;
+    FrameGate gate_{this};
 };
 
 }  // namespace mirx::ui

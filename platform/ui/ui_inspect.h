@@ -69,4 +69,8 @@ void ClearPopupsShown();
 // that look at the dialog itself and close it.
 void OpenDialogsOffscreen(bool open);
 
+// The longest an idle ProcessSystemEvents sleeps (0 or less: the usual bound); returns the bound
+// it replaces. A test that lengthens it shows that what ends a wait is the event itself.
+double SetIdleWait(double seconds);
+
 }  // namespace ui_inspect

@@ -41,7 +41,29 @@ std::string Truncated(const Control& c, std::string text) {
     return text;
 }
 
-// Writes text as the program: a text box appends, the other text kinds replace.
+// An entry with the keyboard focus may show a value half typed, which a write of the program
+// replaces even when the value it holds stays the same.
+bool InUsersHands(const Control& c) {
+    return !c.spec.indicator && c.body && c.body->hasFocus();
+}
+
+bool SameNumber(double a, double b) {
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+// A number the control already holds and shows is not shown again: a live loop writes most
+// displays with the value they have, and each show would cost a repaint.
+void WriteNumber(Control& c, double value) {
+    const double v = Coerce(c, value);
+    if (SameNumber(c.number, v) && !InUsersHands(c))
+        return;
+    c.number = v;
+    ShowValue(c);
+}
+
+// Writes text as the program: a text box appends (always), the other text kinds replace.
 void WriteText(Control& c, const std::string& text) {
     if (c.spec.kind == Kind::TextBox) {
         const std::size_t before = c.text.size();
@@ -49,7 +71,10 @@ void WriteText(Control& c, const std::string& text) {
         AppendShown(c, c.text.substr(before));
         return;
     }
-    c.text = Truncated(c, text);
+    std::string fitted = Truncated(c, text);
+    if (fitted == c.text && !InUsersHands(c))
+        return;
+    c.text = std::move(fitted);
     ShowValue(c);
 }
 
@@ -161,8 +186,7 @@ int SetCtrlValNumber(int panel, int control, double value) {
         WriteText(*c, NumberText(value));
         return 0;
     }
-    c->number = Coerce(*c, value);
-    ShowValue(*c);
+    WriteNumber(*c, value);
     return 0;
 }
 
@@ -191,8 +215,7 @@ int SetCtrlVal(int panel, int control, const char* value) {
     double v = 0;
     if (!ParseNumber(text, &v))
         return UIE_TYPE_MISMATCH;
-    c->number = Coerce(*c, v);
-    ShowValue(*c);
+    WriteNumber(*c, v);
     return 0;
 }
 

@@ -272,6 +272,26 @@ TEST_F(ReceiveCallback, AFullQueueStopsWatchingTheLineWithoutSpinning) {
     EXPECT_EQ(got, sent);
 }
 
+TEST_F(ReceiveCallback, WithoutOneTheLineIsWatchedWithoutSpinningOrLosingBytes) {
+    // Events move arriving bytes into the queue even with no callback, up to a full queue; what
+    // does not fit stays with the driver and must not wake the event loop again and again.
+    const std::string sent = Pattern(kQueueBytes + 2000, 9);
+    ASSERT_TRUE(peer.Write(sent));
+    ASSERT_EQ(WaitForInQLen(kPort, kQueueBytes), kQueueBytes);
+
+    const double wall0 = Timer();
+    const double cpu0 = ProcessCpuSeconds();
+    ProcessEventsFor(0.5);
+    const double cpu = ProcessCpuSeconds() - cpu0;
+    const double wall = Timer() - wall0;
+    EXPECT_LT(cpu, kIdleCpuShare * wall) << "cpu " << cpu << " s in " << wall << " s";
+
+    std::string got(sent.size(), '\0');
+    EXPECT_EQ(ComRd(kPort, got.data(), static_cast<int>(sent.size())),
+              static_cast<int>(sent.size()));
+    EXPECT_EQ(got, sent);
+}
+
 class HangUp : public PortTest {};
 
 TEST_F(HangUp, ThePortReportsErrorsAndStaysIdle) {

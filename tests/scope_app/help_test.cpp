@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "platform/ui/ui.h"
@@ -34,60 +36,146 @@ class Help : public scope_test::ScopeFixture {
     }
 };
 
-TEST_F(Help, GraphsOpenTheSecondBoxByTheRollGraph) {
+TEST_F(Help, ASecondToggleHidesTheBoxYetMovesItAndWritesItsText) {
     int top, left, width;
     Rect(panelMain, MAIN_ROLL_GRAPH, &top, &left, &width);
-    for (int graph : {MAIN_ROLL_GRAPH, MAIN_VIDEO_GRAPH, MAIN_DATA_GRAPH}) {
-        SetCtrlAttribute(panelMain, graph, ATTR_VISIBLE, 1);
-        ToggleHelpBox(panelMain, graph, "graph help");
-        EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT2, ATTR_VISIBLE), 1) << graph;
-        EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT2, ATTR_LEFT), left + 80) << graph;
-        EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT2, ATTR_TOP), top + 40) << graph;
-        ToggleHelpBox(panelMain, graph, "graph help");
-        EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT2, ATTR_VISIBLE), 0) << graph;
-    }
-}
+    ToggleHelpBox(panelMain, MAIN_VIDEO_GRAPH, "graph help");
+    EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT2, ATTR_VISIBLE), 1);
+    ToggleHelpBox(panelMain, MAIN_VIDEO_GRAPH, "graph help");
+    EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT2, ATTR_VISIBLE), 0);
 
-TEST_F(Help, ChildPanelControlsAddThePanelsPlace) {
-    int top, left, width;
-    Rect(panelPara1, PARA1_AVERAGE, &top, &left, &width);
-    ToggleHelpBox(panelPara1, PARA1_AVERAGE, "average help");
-    EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT2, ATTR_LEFT), 8 + left + width + 20);
-    EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT2, ATTR_TOP), 105 + top - 10);
-    EXPECT_EQ(CtrlString(panelMain, MAIN_HELPTEXT2), "average help");
-
-    Rect(panelPara2, PARA2_TEACH, &top, &left, &width);
     ToggleHelpBox(panelPara2, PARA2_TEACH, "teach help");
-    EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT1, ATTR_LEFT), 8 + left + 100);  // width not added
+    ASSERT_EQ(Attr(panelMain, MAIN_HELPTEXT1, ATTR_VISIBLE), 1);
     Rect(panelMain, MAIN_EEND, &top, &left, &width);
-    ToggleHelpBox(panelMain, MAIN_EEND, "e-end help");  // hides the box again
+    ToggleHelpBox(panelMain, MAIN_EEND, "e-end help");
+    EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT1, ATTR_VISIBLE), 0);
     EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT1, ATTR_LEFT), left - width - 100);
     EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT1, ATTR_TOP), top - 20);
-    EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT1, ATTR_VISIBLE), 0);
     EXPECT_EQ(CtrlString(panelMain, MAIN_HELPTEXT1), "e-end help");
 }
 
-TEST_F(Help, ConnectPopupBoxLiesOnThePopup) {
-    int top, left, width;
-    Rect(panelConnect, CONNECT_TRY, &top, &left, &width);
-    ToggleHelpBox(panelConnect, CONNECT_TRY, "try help");
-    EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_LEFT), left + 15);
-    EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_TOP), top - 65);
-    ToggleHelpBox(panelConnect, CONNECT_TRY, "try help");
+// Where a right click on each control puts its box: left = ox + x + widthFactor * w + dx,
+// top = oy + y + dy, from the anchor's rectangle (x, y, w) and the child panel's place in the
+// main panel (ox, oy; none for the main panel and the connect popup).
+struct Placement {
+    const char* name;
+    int resource;
+    int control;
+    int box;  // MAIN_HELPTEXT1, MAIN_HELPTEXT2 or CONNECT_HELPTEXT3
+    int anchor;
+    int widthFactor;
+    int dx;
+    int dy;
+};
 
-    // Discard sits at the popup's right edge: 200 to its left the box would reach beyond the
-    // popup, so it is shifted in until its right edge meets the popup's.
-    Rect(panelConnect, CONNECT_DISCARD, &top, &left, &width);
-    int popupWidth = 0;
-    GetPanelAttribute(panelConnect, ATTR_WIDTH, &popupWidth);
-    const int boxWidth = Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_WIDTH);
-    ASSERT_GT(left - 200 + boxWidth, popupWidth);
-    ToggleHelpBox(panelConnect, CONNECT_DISCARD, "discard help");
-    EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_LEFT), popupWidth - boxWidth);
-    EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_TOP), top - 65);
-    EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_VISIBLE), 1);
-    LeftClick(panelConnect, CONNECT_HELPTEXT3);
-    EXPECT_EQ(Attr(panelConnect, CONNECT_HELPTEXT3, ATTR_VISIBLE), 0);
+// clang-format off
+const Placement kPlacements[] = {
+    {"RUN",               RES_MAIN,    MAIN_RUN,         MAIN_HELPTEXT1,    MAIN_RUN,          1,  10,  -10},
+    {"STOP",              RES_MAIN,    MAIN_STOP,        MAIN_HELPTEXT1,    MAIN_STOP,         1,  10,  -10},
+    {"VIDEO",             RES_MAIN,    MAIN_VIDEO,       MAIN_HELPTEXT1,    MAIN_VIDEO,        1,  10,  -10},
+    {"RESET",             RES_MAIN,    MAIN_RESET,       MAIN_HELPTEXT1,    MAIN_RESET,        1,  10,  -10},
+    {"ZOOM",              RES_MAIN,    MAIN_ZOOM,        MAIN_HELPTEXT1,    MAIN_ZOOM,         1,  10,  -10},
+    {"SEND",              RES_MAIN,    MAIN_SEND,        MAIN_HELPTEXT1,    MAIN_SEND,         1,  20,  -20},
+    {"GET",               RES_MAIN,    MAIN_GET,         MAIN_HELPTEXT1,    MAIN_GET,          1,  20,  -40},
+    {"Eval-Begin",        RES_MAIN,    MAIN_EBEG,        MAIN_HELPTEXT1,    MAIN_EBEG,         1,  10,  -20},
+    {"Eval-End",          RES_MAIN,    MAIN_EEND,        MAIN_HELPTEXT1,    MAIN_EEND,        -1, -100, -20},
+    {"CONNECT",           RES_MAIN,    MAIN_CONNECT,     MAIN_HELPTEXT1,    MAIN_CONNECT,      1,  10,  -60},
+    {"roll graph",        RES_MAIN,    MAIN_ROLL_GRAPH,  MAIN_HELPTEXT2,    MAIN_ROLL_GRAPH,   0,  80,   40},
+    {"video graph",       RES_MAIN,    MAIN_VIDEO_GRAPH, MAIN_HELPTEXT2,    MAIN_ROLL_GRAPH,   0,  80,   40},
+    {"data graph",        RES_MAIN,    MAIN_DATA_GRAPH,  MAIN_HELPTEXT2,    MAIN_ROLL_GRAPH,   0,  80,   40},
+    {"Eval-Mode",         RES_PARA1,   PARA1_EVALMODE,   MAIN_HELPTEXT1,    PARA1_EVALMODE,    1,  20,  -10},
+    {"Polarity",          RES_PARA1,   PARA1_POLARITY,   MAIN_HELPTEXT1,    PARA1_POLARITY,    1,  20,  -10},
+    {"Average",           RES_PARA1,   PARA1_AVERAGE,    MAIN_HELPTEXT2,    PARA1_AVERAGE,     1,  20,  -10},
+    {"Analog-Out-Mode",   RES_PARA1,   PARA1_ANAMODE,    MAIN_HELPTEXT1,    PARA1_ANAMODE,     1,  20,  -10},
+    {"Analog-Zoom-Mode",  RES_PARA1,   PARA1_ZOOMMODE,   MAIN_HELPTEXT1,    PARA1_ZOOMMODE,    1,  20,  -10},
+    {"Upper-Tolerance",   RES_PARA1,   PARA1_TOL_UP,     MAIN_HELPTEXT1,    PARA1_TOL_UP,      1,  20,  -10},
+    {"Lower-Tolerance",   RES_PARA1,   PARA1_TOL_LO,     MAIN_HELPTEXT1,    PARA1_TOL_LO,      1,  20,  -10},
+    {"Trigger-Mode",      RES_PARA1,   PARA1_TRIGMODE,   MAIN_HELPTEXT1,    PARA1_TRIGMODE,    1,  20,  -10},
+    {"Power",             RES_PARA2,   PARA2_POWER,      MAIN_HELPTEXT1,    PARA2_POWER,       1, 160,  -10},
+    {"video threshold",   RES_PARA2,   PARA2_VTHD,       MAIN_HELPTEXT1,    PARA2_VTHD,        1,  35,  -10},
+    {"Video-Thd-Mode",    RES_PARA2,   PARA2_VTHDMODE,   MAIN_HELPTEXT1,    PARA2_VTHDMODE,    1,  20,  -10},
+    {"refresh AUTO",      RES_PARA2,   PARA2_SAVE_VTHD,  MAIN_HELPTEXT1,    PARA2_SAVE_VTHD,   1, 165,  -10},
+    {"Filter-Type",       RES_PARA2,   PARA2_FILTER,     MAIN_HELPTEXT1,    PARA2_FILTER,      1,  20,  -10},
+    {"Linear-Correct",    RES_PARA2,   PARA2_LINCORR,    MAIN_HELPTEXT1,    PARA2_LINCORR,     1,  20,  -10},
+    {"Teach-Value",       RES_PARA2,   PARA2_TEACHVAL,   MAIN_HELPTEXT1,    PARA2_TEACHVAL,    1, 130,   -5},
+    {"TEACH",             RES_PARA2,   PARA2_TEACH,      MAIN_HELPTEXT1,    PARA2_TEACH,       0, 100,  -10},
+    {"Lower-Video-Limit", RES_DIAG,    DIAG_VLOWLIMIT,   MAIN_HELPTEXT2,    DIAG_VLOWLIMIT,    1,  35,  -10},
+    {"Paper-Trigg-Mode",  RES_DIAG,    DIAG_PAPERMODE,   MAIN_HELPTEXT2,    DIAG_PAPERMODE,    1, 130,   -5},
+    {"video-height check",RES_DIAG,    DIAG_CHK_VLOW,    MAIN_HELPTEXT1,    DIAG_CHK_VLOW,     1, 170,  -10},
+    {"edge check",        RES_DIAG,    DIAG_CHK_EDGE,    MAIN_HELPTEXT1,    DIAG_CHK_EDGE,     1, 190,  -10},
+    {"Try to connect",    RES_CONNECT, CONNECT_TRY,      CONNECT_HELPTEXT3, CONNECT_TRY,       0,  15,  -65},
+    {"Accept",            RES_CONNECT, CONNECT_ACCEPT,   CONNECT_HELPTEXT3, CONNECT_ACCEPT,    0,  10,  -65},
+    {"Discard",           RES_CONNECT, CONNECT_DISCARD,  CONNECT_HELPTEXT3, CONNECT_DISCARD,   0, -200, -65},
+};
+// clang-format on
+
+bool IsChildOfMain(int resource) {
+    return resource == RES_PARA1 || resource == RES_PARA2 || resource == RES_DIAG;
+}
+
+// A place moved just far enough that the whole box lies inside its panel (size: ATTR_WIDTH or
+// ATTR_HEIGHT), as a box beside a control near the edge would be cut.
+int Inside(int boxPanel, int box, int size, int place) {
+    int panelSize = 0;
+    GetPanelAttribute(boxPanel, size, &panelSize);
+    return std::max(0, std::min(place, panelSize - Attr(boxPanel, box, size)));
+}
+
+// The rows whose box would reach past its panel's edge, and is moved in: only these, or a wrong
+// offset could hide behind the move.
+const std::set<std::string> kMovedIn = {"RESET", "ZOOM", "Accept", "Discard"};
+
+// The toggle that shows a child panel, for the user's way to a control on it.
+int ToggleOf(int resource) {
+    switch (resource) {
+        case RES_PARA1:
+            return MAIN_TOGG_PARA1;
+        case RES_PARA2:
+            return MAIN_TOGG_PARA2;
+        case RES_DIAG:
+            return MAIN_TOGG_DIAG;
+        case RES_CALIB:
+            return MAIN_TOGG_CALIB;
+        case RES_CONNECT:
+            return MAIN_CONNECT;
+        default:
+            return 0;
+    }
+}
+
+TEST_F(Help, EveryControlPlacesItsBoxByItsRow) {
+    for (const Placement& p : kPlacements) {
+        SCOPED_TRACE(p.name);
+        const int panel = PanelOfResource(p.resource);
+        const int boxPanel = p.box == CONNECT_HELPTEXT3 ? panelConnect : panelMain;
+        int shown = 0;
+        GetPanelAttribute(panel, ATTR_VISIBLE, &shown);
+        if (const int toggle = ToggleOf(p.resource); toggle && !shown)
+            LeftClick(panelMain, toggle);
+        // The graphs and RESET take turns with other controls; dimmed ones take no click.
+        SetCtrlAttribute(panel, p.control, ATTR_VISIBLE, 1);
+        SetCtrlAttribute(panel, p.control, ATTR_DIMMED, 0);
+        int ox = 0, oy = 0;
+        if (IsChildOfMain(p.resource)) {
+            GetPanelAttribute(panel, ATTR_LEFT, &ox);
+            GetPanelAttribute(panel, ATTR_TOP, &oy);
+        }
+        int top, left, width;
+        Rect(panel, p.anchor, &top, &left, &width);
+        const int rowLeft = ox + left + p.widthFactor * width + p.dx;
+        const int rowTop = oy + top + p.dy;
+
+        RightClick(panel, p.control);
+        ASSERT_EQ(Attr(boxPanel, p.box, ATTR_VISIBLE), 1);
+        const int boxLeft = Attr(boxPanel, p.box, ATTR_LEFT);
+        const int boxTop = Attr(boxPanel, p.box, ATTR_TOP);
+        EXPECT_EQ(boxLeft, Inside(boxPanel, p.box, ATTR_WIDTH, rowLeft));
+        EXPECT_EQ(boxTop, Inside(boxPanel, p.box, ATTR_HEIGHT, rowTop));
+        const bool movedIn = boxLeft != rowLeft || boxTop != rowTop;
+        EXPECT_EQ(movedIn, kMovedIn.count(p.name) == 1);
+        LeftClick(boxPanel, p.box);
+        EXPECT_EQ(Attr(boxPanel, p.box, ATTR_VISIBLE), 0);
+    }
 }
 
 TEST_F(Help, BothMainBoxesOpenAndAClickOnEitherClosesBoth) {
@@ -126,24 +214,6 @@ TEST_F(Help, ControlsWithoutHelpIgnoreTheRightClick) {
     RightClick(panelMain, MAIN_TOGG_PARA2);
     EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT1, ATTR_VISIBLE), 0);
     EXPECT_EQ(Attr(panelMain, MAIN_HELPTEXT2, ATTR_VISIBLE), 0);
-}
-
-// The toggle that shows a child panel, for the user's way to a control on it.
-int ToggleOf(int resource) {
-    switch (resource) {
-        case RES_PARA1:
-            return MAIN_TOGG_PARA1;
-        case RES_PARA2:
-            return MAIN_TOGG_PARA2;
-        case RES_DIAG:
-            return MAIN_TOGG_DIAG;
-        case RES_CALIB:
-            return MAIN_TOGG_CALIB;
-        case RES_CONNECT:
-            return MAIN_CONNECT;
-        default:
-            return 0;
-    }
 }
 
 ui_inspect::Rect TextRoom(int panel, int control) {

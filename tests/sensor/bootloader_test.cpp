@@ -160,7 +160,14 @@ TEST_F(BootLoaderTest, RecordsWithLineEndsAreTakenToo) {
     ASSERT_NO_FATAL_FAILURE(EnterBootLoader());
     EXPECT_EQ(Send(SRecord(1, 0x1000, {5, 6}) + "\r\n"), ".");
     EXPECT_EQ(Send(SRecord(1, 0x1002, {7, 8}) + "\n"), ".");
-    EXPECT_EQ(sensor->BootRecords().size(), 2u);
+    EXPECT_EQ(Send(SRecord(1, 0x1004, {9})), ".");
+    const std::vector<BootRecord> records = sensor->BootRecords();
+    ASSERT_EQ(records.size(), 3u);
+    // The line ends are logged with the record they came before.
+    EXPECT_EQ(records[0].before, "");
+    EXPECT_EQ(records[1].before, "\r\n");
+    EXPECT_EQ(records[2].before, "\n");
+    EXPECT_EQ(records[2].text, SRecord(1, 0x1004, {9}));
 }
 
 TEST_F(BootLoaderTest, TheBannerWaitsUntilTheLineRunsAt115200) {

@@ -1,6 +1,7 @@
 // Each fault does what it says.
 #include <functional>
 
+#include "sensor/bootloader.h"
 #include "tests/sensor/fixture.h"
 #include "tests/sensor/srecords.h"
 
@@ -226,6 +227,77 @@ TEST_F(BootFaultTest, ErrorAtRecordN) {
     EXPECT_FALSE(records[1].good);
     EXPECT_TRUE(records[2].good);
 }
+
+TEST_F(BootFaultTest, BannerInTwoPieces) {
+    sensor->SetFaults(With([](Faults& f) { f.banner_pause = 2.0; }));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    const std::string banner = "\r\n\r\n Waiting for application S-Record.\r\n";
+    const std::string first = banner.substr(0, kBannerSplit);
+    EXPECT_EQ(client->ReadUntil(first, 3.0), first);
+    EXPECT_TRUE(client->Read(1, 0.2).empty()) << "the pause between the pieces";
+    const std::string rest = banner.substr(kBannerSplit);
+    EXPECT_EQ(client->ReadUntil(rest, 5.0), rest);
+}
+
+struct ReplyCase {
+    const char* name;
+    void (*set)(Faults&);
+    std::vector<std::string> replies;  // to a data record, a second one and the end record
+    bool starts = true;                // the application starts after the end record
+};
+
+const std::string kRecord1 = SRecord(1, 0x1000, {1, 2, 3, 4});
+const std::string kRecord2 = SRecord(1, 0x1004, {5, 6});
+const std::string kEnd = SRecord(9, 0x1000, {});
+const std::string kStart = "\r\nApplication started from address 0x1000\r\n";
+const std::string kZero(1, '\0');
+
+// clang-format off
+const ReplyCase kReplyCases[] = {
+    {"Plain",       [](Faults&) {},                       {".", ".", kStart}},
+    {"Echo",        [](Faults& f) { f.echo_records = true; }, {kRecord1 + "\r\n.", kRecord2 + "\r\n.", kStart}},
+    {"StartError",  [](Faults& f) { f.start_error = true; },  {".", ".", kStart + "\r\nError: application checksum\r\n"}},
+    {"ZeroBytes",   [](Faults& f) { f.zero_bytes = true; },   {kZero + ".", kZero + ".", kZero + kStart}},
+    {"SilentFromTwo", [](Faults& f) { f.srecord_silent = 2; }, {".", "", ""}, false},
+};
+// clang-format on
+
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BootReplyTest : public BootFaultTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(BootReplyTest, RepliesAreShapedByTheFault) {
+    sensor->SetFaults(With(GetParam().set));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_NE(client->ReadUntil("S-Record.\r\n", 3.0).find("S-Record.\r\n"), std::string::npos);
+    const std::string records[] = {kRecord1, kRecord2, kEnd};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(client->Write(records[i]));
+        const std::string& reply = GetParam().replies[i];
+        // A record without a reply shows in the next one's: nothing may come before it.
+        if (!reply.empty()) {
+            EXPECT_EQ(client->ReadUntil(reply, 3.0), reply) << "record " << i + 1;
+        }
+    }
+    // A record without a reply is logged all the same, once it has been taken.
+    ASSERT_TRUE(sensor->WaitForBootRecords(3, 5.0));
+    const std::vector<BootRecord> logged = sensor->BootRecords();
+    ASSERT_EQ(logged.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(logged[i].reply, GetParam().replies[i]) << "record " << i + 1;
+        EXPECT_TRUE(logged[i].good) << "record " << i + 1;
+    }
+    if (GetParam().starts) {
+        EXPECT_TRUE(sensor->WaitForMode(Mode::kNormal, kModeLimit));
+    } else {
+        EXPECT_EQ(sensor->GetMode(), Mode::kBootLoader);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BootReplyTest, ::testing::ValuesIn(kReplyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BootFaultTest, HangUpInTheBootLoader) {
     ASSERT_NO_FATAL_FAILURE(Restart());

@@ -391,6 +391,17 @@ const CommandLineCase kCommandLines[] = {
          EXPECT_EQ(f.srecord_error, 12);
          EXPECT_DOUBLE_EQ(c.options.boot_start_delay, 1.0);
      }},
+    {"BootReplyFaults",
+     {"--srecord-silent", "4", "--banner-pause", "0.5", "--echo-records", "--start-error",
+      "--zero-bytes"},
+     [](const CommandLine& c) {
+         const Faults& f = c.options.faults;
+         EXPECT_EQ(f.srecord_silent, 4);
+         EXPECT_DOUBLE_EQ(f.banner_pause, 0.5);
+         EXPECT_TRUE(f.echo_records);
+         EXPECT_TRUE(f.start_error);
+         EXPECT_TRUE(f.zero_bytes);
+     }},
     {"AnswerShapes",
      {"--restart-status", "0x0055", "--firmware-text-bytes", "48"},
      [](const CommandLine& c) {

@@ -1,0 +1,69 @@
+#include "tests/fuzz/target_support.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace mirx_fuzz {
+
+std::string RunDirectory(const char* tag) {
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+        std::string tmpl = std::string(base) + "/mirx-fuzz-" + tag + "-XXXXXX";
+        if (mkdtemp(tmpl.data()) != nullptr)
+            return tmpl;
+    }
+    std::abort();
+}
+
+std::string WriteFile(const std::string& dir, const char* name, const std::string& bytes) {
+    const std::string path = dir + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        std::abort();
+    return path;
+}
+
+std::string ExecutableDirectory() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        std::abort();
+    const std::string exe(path, static_cast<std::size_t>(n));
+    return exe.substr(0, exe.rfind('/'));
+}
+
+void CopyBesideExecutable(const char* name, const std::string& dir) {
+    std::ifstream in(ExecutableDirectory() + "/" + name, std::ios::binary);
+    if (!in)
+        std::abort();
+    WriteFile(dir, name, std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+}  // namespace mirx_fuzz
+
+#include <QApplication>
+
+#include "platform/utility/utility.h"
+
+namespace mirx_fuzz {
+
+void StartOffscreenApplication(int* argc, char*** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(*argc, *argv);
+}
+
+std::string StartProgramDirectory(const char* tag, const char* resourceFile) {
+    const std::string dir = RunDirectory(tag);
+    CopyBesideExecutable(resourceFile, dir);
+    SetProjectDirForTesting(dir.c_str());
+    for (int port = 1; port <= 16; ++port)
+        setenv(("MIRX_COM" + std::to_string(port)).c_str(), "/nonexistent/mirx-fuzz-port", 1);
+    return dir;
+}
+
+}  // namespace mirx_fuzz

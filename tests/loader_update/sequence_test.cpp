@@ -1,0 +1,183 @@
+// The whole update sequence by its package flags: program memory, EEPROM backup, firmware,
+// restore at 19200 and reconnect at the panel's rate, against the stand-in sensor with pacing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "loader/loader_uir.h"
+#include "loader/state.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_inspect.h"
+#include "tests/loader_update/update_fixture.h"
+#include "tools/sample_package.h"
+
+namespace update_test {
+namespace {
+
+using loader_test::StatusText;
+using mirx::sensor::DataMemory;
+
+constexpr int kBackupFrames = 512;  // 16 pages of 32 blocks
+
+DataMemory Pattern(unsigned seed) {
+    DataMemory m{};
+    for (int i = 0; i < mirx::sensor::kMemoryWords; ++i)
+        m[i] = static_cast<uint16_t>((i * 2654435761u + seed * 40503u) >> 7);
+    return m;
+}
+
+int CountOf(const std::vector<int>& commands, int command) {
+    int n = 0;
+    for (int c : commands)
+        n += c == command;
+    return n;
+}
+
+class Sequence : public UpdateFixture {};
+
+TEST_F(Sequence, BothFlagsOffDownloadsTheFirmwareAndReconnects) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(LoadPackage(0, 0));
+    Arm();
+    EXPECT_EQ(StatusText(),
+              before + kFirmware + kBanner + Replies() + kSuccess + "\n" + firmwareLine);
+    EXPECT_EQ(sensor->BootRecords().size(), mirx_sample::FirmwareRecords().size());
+    EXPECT_EQ(NewCommands(), (std::vector<int>{0xBB, 7}));
+    EXPECT_TRUE(ui_inspect::PopupsShown().empty());
+    EXPECT_EQ(updateGo, 1);
+}
+
+TEST_F(Sequence, ProgramMemoryFirstWithoutBackupSendsOnlyTheFirmware) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(LoadPackage(1, 0));
+    Arm();
+    const auto records = sensor->BootRecords();
+    const auto firmware = mirx_sample::FirmwareRecords();
+    ASSERT_EQ(records.size(), firmware.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i].text, firmware[i]);
+    EXPECT_EQ(StatusText().find(kProgramMemory), std::string::npos);
+    EXPECT_EQ(NewCommands(), (std::vector<int>{0xBB, 7}));
+    EXPECT_TRUE(ui_inspect::PopupsShown().empty());
+}
+
+TEST_F(Sequence, BothFlagsSaveTheEEPROMAroundBothDownloadsAndRestoreItAt19200) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const DataMemory memory = Pattern(3);
+    sensor->SetMemory(memory);
+    ASSERT_NO_FATAL_FAILURE(LoadPackage(1, 1));
+    // The panel asks for 57600; the restore must still run at the rate the application comes up
+    // with after the boot loader, and the reconnect at the panel's.
+    SetCtrlVal(panelFwud, FWUD_BAUDINDEX, static_cast<uint16_t>(3));
+    const std::string backupPath = programDir->File("backup.dat");
+    ui_inspect::QueuePopupAnswer({VAL_NEW_FILE_SELECTED, backupPath});
+    // The new firmware clobbers the EEPROM; the restore brings it back.
+    mirx_test::When([&] { return StatusText().find(kFirmware) != std::string::npos; },
+                    [&] { sensor->SetMemory(Pattern(99)); });
+    Arm();
+
+    EXPECT_EQ(sensor->Memory(), memory) << "the EEPROM ends as it began";
+    const std::string status = StatusText();
+    const std::size_t pm = status.find(kProgramMemory);
+    const std::size_t backup = status.find(" \nSuccess! \nBackup File has been created! \n");
+    const std::size_t fw = status.find(kFirmware);
+    const std::size_t restored =
+        status.find(" \nSuccess! \nBackup File has been saved to EEPROM!\n");
+    ASSERT_NE(pm, std::string::npos) << status;
+    ASSERT_NE(backup, std::string::npos) << status;
+    ASSERT_NE(fw, std::string::npos) << status;
+    ASSERT_NE(restored, std::string::npos) << status;
+    EXPECT_LT(pm, backup);
+    EXPECT_LT(backup, fw);
+    EXPECT_LT(fw, restored);
+    // Both downloads succeeded, the second between the firmware text and the restore.
+    const std::size_t firstSuccess = status.find(kSuccess, pm);
+    const std::size_t secondSuccess = status.find(kSuccess, fw);
+    EXPECT_LT(firstSuccess, backup);
+    EXPECT_LT(secondSuccess, restored);
+    EXPECT_EQ(status.find("Firmeware Update failed"), std::string::npos);
+
+    // Program memory, then firmware: each file whole, in order.
+    const auto records = sensor->BootRecords();
+    auto expected = mirx_sample::ProgramMemoryRecords();
+    for (const auto& line : mirx_sample::FirmwareRecords())
+        expected.push_back(line);
+    ASSERT_EQ(records.size(), expected.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].text, expected[i]) << "record " << i + 1;
+        EXPECT_TRUE(records[i].good) << "the sample's checksums hold: record " << i + 1;
+    }
+
+    // Frames: restart, backup reads, restart, the restore's prepares and writes at 19200 and its
+    // restart, and the reconnect's firmware text at the panel's 57600.
+    const auto frames = NewFrames();
+    std::vector<int> commands = NewCommands();
+    EXPECT_EQ(CountOf(commands, 0xB8), kBackupFrames);
+    EXPECT_EQ(CountOf(commands, 0xB6), kBackupFrames);
+    EXPECT_EQ(CountOf(commands, 0xB4), 16);
+    EXPECT_EQ(CountOf(commands, 0xBB), 3);
+    for (const auto& frame : frames) {
+        if (frame.Command() == 0xB4 || frame.Command() == 0xB6) {
+            EXPECT_EQ(frame.baud, 19200);
+        }
+    }
+    // The restore ends with a restart, so the sensor's boot loader waits at 115200: the reconnect
+    // at the panel's 57600 goes unanswered.
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().Command(), 0xBB);
+    EXPECT_EQ(frames.back().baud, 19200);
+    EXPECT_EQ(status.substr(restored), std::string(" \nSuccess! \nBackup File has been saved to "
+                                                   "EEPROM!\n") +
+                                           "\n" + "CONNECTION FAILURE \n");
+    EXPECT_EQ(loader_test::CtrlInt(panelFwud, FWUD_BAUDINDEX), 3) << "the panel keeps its choice";
+    EXPECT_EQ(baudIndex, 3) << "the reconnect took the panel's rate";
+    EXPECT_TRUE(ButtonsFree());
+}
+
+// The backup file popup refused in two ways: the firmware is not downloaded.
+struct RefusalCase {
+    const char* name;
+    std::vector<ui_inspect::PopupAnswer> answers;
+    std::string text;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackupRefused : public UpdateFixture, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(BackupRefused, StopsTheUpdateBeforeTheFirmware) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(LoadPackage(0, 1));
+    programDir->Write("old.dat", "0\n");
+    for (auto answer : GetParam().answers) {
+        if (answer.path == "old")
+            answer.path = programDir->File("old.dat");
+        ui_inspect::QueuePopupAnswer(answer);
+    }
+    Arm();
+    EXPECT_EQ(StatusText(), before + GetParam().text);
+    EXPECT_EQ(updateGo, 0);
+    EXPECT_TRUE(NewCommands().empty()) << "no frame, no restart";
+    EXPECT_TRUE(sensor->BootRecords().empty());
+    EXPECT_EQ(programDir->Read("old.dat"), "0\n");
+    EXPECT_TRUE(ButtonsFree());
+}
+
+// clang-format off
+const RefusalCase kRefusalCases[] = {
+    {"NotChosen",    {{VAL_NO_FILE_SELECTED, ""}},
+     "\nATTENTION! \nNo EEPROM Backup file was choosen! \nFirmeware Update aborted!"},
+    {"NotConfirmed", {{VAL_EXISTING_FILE_SELECTED, "old"}, {0, ""}},
+     " \nFailure! \nNo Backup File has been created! \nFirmeware Update aborted!"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Popup, BackupRefused, ::testing::ValuesIn(kRefusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace update_test

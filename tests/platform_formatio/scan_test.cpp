@@ -1,0 +1,81 @@
+// The word and number scans the calibration and parameter files are read with, on real files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "platform/formatio/formatio.h"
+
+namespace {
+
+struct ScanCase {
+    const char* name;
+    std::string text;  // one word, zero bytes allowed
+    bool integer;      // ScanInteger takes it
+    long long value;
+    bool real;  // ScanReal takes it
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const ScanCase kScanCases[] = {
+    {"Plain",            "1234",                     true,  1234,  true},
+    {"Signed",           "-17",                      true,  -17,   true},
+    {"Fraction",         "15.875",                   false, 0,     true},
+    {"Letters",          "12ab",                     false, 0,     false},
+    {"ZeroInside",       std::string("3\0" "9", 3),  false, 0,     false},
+    {"ZeroAtTheEnd",     std::string("42\0", 3),     false, 0,     false},
+    {"ZeroFirst",        std::string("\0" "5", 2),   false, 0,     false},
+    {"TooLarge",         "99999999999999999999",     false, 0,     true},
+};
+// clang-format on
+
+class Scan : public ::testing::TestWithParam<ScanCase> {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/mirx-scan-test-XXXXXX";
+        dir = mkdtemp(tmpl);
+        path = dir + "/values.dat";
+        // The word between two others, so that each scan is seen to take exactly one word.
+        std::ofstream(path, std::ios::binary) << "first " << GetParam().text << "\r\n7\r\n";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string dir;
+    std::string path;
+};
+
+TEST_P(Scan, ANumberIsTheWholeWordAndTheWordIsUsedUp) {
+    const ScanCase& c = GetParam();
+    for (const bool asInteger : {true, false}) {
+        SCOPED_TRACE(asInteger ? "integer" : "real");
+        ScanFileHandle* file = OpenScanFile(path.c_str());
+        ASSERT_NE(file, nullptr);
+        char word[16];
+        ASSERT_TRUE(ScanWord(file, word, sizeof word));
+        EXPECT_STREQ(word, "first");
+        if (asInteger) {
+            long long value = -1;
+            EXPECT_EQ(ScanInteger(file, &value), c.integer);
+            EXPECT_EQ(value, c.integer ? c.value : -1);
+        } else {
+            double value = -1;
+            EXPECT_EQ(ScanReal(file, &value), c.real);
+        }
+        long long next = 0;
+        EXPECT_TRUE(ScanInteger(file, &next));
+        EXPECT_EQ(next, 7);
+        CloseScanFile(file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, Scan, ::testing::ValuesIn(kScanCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Polling waits as the programs write them:
+//   while (!done && Timer() - t0 < limit) { ProcessSystemEvents(); n = GetInQLen(port); }
+// with a peer on a real pseudo-terminal: the wait wakes on the answer itself, with a receive
+// callback installed or not, and with nothing happening it still returns so the limit holds.
+#include <QTimer>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/rs232/rs232.h"
+#include "platform/utility/utility.h"
+#include "tests/support/pty_peer.h"
+#include "ui_fixture.h"
+
+namespace ui_test {
+namespace {
+
+constexpr int kPort = 9;
+constexpr int kNotifyCount = 36;
+const std::string kAnswer(36, 'A');
+// Far longer than any of these waits needs; only a broken wait reaches it.
+constexpr double kGiveUp = 10.0;
+// An idle sleep longer than the give-up: a wait that returns before it was woken by the line.
+constexpr double kLongIdleWait = 30.0;
+
+void Ignore(int, int, void*) {}
+
+class SerialWaitTest : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ASSERT_TRUE(peer_.ok());
+        setenv(("MIRX_COM" + std::to_string(kPort)).c_str(), peer_.SlavePath().c_str(), 1);
+        ASSERT_EQ(OpenComConfig(kPort, "", 19200, 0, 8, 1, 4096, 4096), 0);
+    }
+    void TearDown() override {
+        ui_inspect::SetIdleWait(0);
+        CloseCom(kPort);
+        unsetenv(("MIRX_COM" + std::to_string(kPort)).c_str());
+        UiTest::TearDown();
+    }
+    mirx_test::PtyPeer peer_;
+};
+
+enum class Callback { kNever, kRemoved };
+
+struct WakeCase {
+    const char* name;
+    Callback callback;
+};
+
+class PollingWaitTest : public SerialWaitTest, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(PollingWaitTest, WakesOnTheAnswerWithoutACallback) {
+    if (GetParam().callback == Callback::kRemoved) {
+        // As the block reads do: the callback is taken off for the exchange.
+        ASSERT_EQ(InstallComCallback(kPort, kComEventReceive, kNotifyCount, 0, Ignore, nullptr), 0);
+        ProcessSystemEvents();
+        ASSERT_EQ(InstallComCallback(kPort, 0, kNotifyCount, 0, nullptr, nullptr), 0);
+    }
+    ASSERT_EQ(GetInQLen(kPort), 0);
+    ui_inspect::SetIdleWait(kLongIdleWait);
+
+    // The answer comes once the wait has begun (or just before: either way only the line can
+    // end the wait before the long idle bound).
+    std::atomic<bool> waiting{false};
+    std::thread sensor([&] {
+        while (!waiting.load()) {
+            std::this_thread::yield();
+        }
+        peer_.Write(kAnswer);
+    });
+    const double t0 = Timer();
+    int n = 0;
+    waiting = true;
+    while (n < static_cast<int>(kAnswer.size()) && Timer() - t0 < kGiveUp) {
+        ProcessSystemEvents();
+        n = GetInQLen(kPort);
+    }
+    const double waited = Timer() - t0;
+    sensor.join();
+
+    EXPECT_EQ(n, static_cast<int>(kAnswer.size()));
+    EXPECT_LT(waited, kGiveUp) << "the wait slept past the answer";
+    std::string got(kAnswer.size(), '\0');
+    EXPECT_EQ(ComRd(kPort, got.data(), static_cast<int>(got.size())), n);
+    EXPECT_EQ(got, kAnswer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PollingWaitTest,
+                         ::testing::Values(WakeCase{"NoCallbackEver", Callback::kNever},
+                                           WakeCase{"CallbackRemoved", Callback::kRemoved}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SerialWaitTest, AnIdleWaitReturnsSoTheLimitHoldsAndSleepsBetweenLooks) {
+    constexpr double kLimit = 0.3;
+    // Were the idle wait unbounded, this would end it, long after the limit.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    rescue.start(static_cast<int>(kGiveUp * 1000));
+
+    const double t0 = Timer();
+    int passes = 0;
+    int n = 0;
+    while (n == 0 && Timer() - t0 < kLimit) {
+        ProcessSystemEvents();
+        ++passes;
+        n = GetInQLen(kPort);
+    }
+    const double waited = Timer() - t0;
+
+    EXPECT_EQ(n, 0);
+    EXPECT_GE(waited, kLimit);
+    EXPECT_LT(waited, kGiveUp) << "an idle ProcessSystemEvents did not return";
+    // Each idle pass sleeps; waking every millisecond would make a pass for each one.
+    EXPECT_LT(passes, static_cast<int>(waited / 0.003))
+        << passes << " passes in " << waited << " s";
+}
+
+}  // namespace
+}  // namespace ui_test

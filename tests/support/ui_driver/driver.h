@@ -1,0 +1,85 @@
+// The driver inside the program: it connects to the Unix socket named by MIRX_UI_DRIVER and
+// takes commands, one line each, answered by one line each. Fields are separated by tabs;
+// a backslash, tab, line feed or carriage return inside a field is written \\, \t, \n, \r.
+//
+//   ping                          ok
+//   click  <panel title> <ctrl>   ok, then a left click at the control's centre (from the event
+//                                 loop, so the answer comes before whatever the click starts)
+//   text   <panel title> <ctrl>   ok <the control's text as shown>
+//   watch  <panel title> <ctrl> <file>
+//                                 ok; from now on every change of the control's text seen by
+//                                 the event loop is appended to file as a line
+//                                 "<steady-clock seconds>\t<escaped text>"
+//   dialog                        waits for a dialog; ok <file|message|dialog> <title> <text>
+//   file   <path>                 waits for a file dialog, types path into its file-name field
+//                                 and presses its accept button; ok once it closed
+//   press  <button text>          waits for a dialog holding that button and clicks it; ok
+//
+// A panel is the widget whose title is <panel title> and that holds controls (widgets carrying
+// the properties "mirxPanel" and "mirxControl"). Failures answer "error <reason>". The waits
+// give up after kDialogWait seconds. Input goes only where a user could put it: a control
+// under an open dialog is not clicked.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace mirx_driver {
+
+inline constexpr double kDialogWait = 120.0;
+
+class Driver : public QObject {
+    Q_OBJECT
+
+  public:
+    // Connects at once: the test listens before it starts the program.
+    explicit Driver(const QString& socketPath, QObject* parent = nullptr);
+    ~Driver() override;
+
+  private:
+    struct Watch {
+        QPointer<QWidget> widget;
+        std::FILE* file = nullptr;
+        QString last;
+    };
+    // A command that waits: tried on every look until it returns true (it answered).
+    using Attempt = std::function<bool(bool lastTry)>;
+
+    void OnReadable();
+    void RunQueue();
+    void Execute(const QStringList& fields);
+    void StartWaiting(Attempt attempt);
+    void Look();
+    void LookAtWatches();
+    void Answer(const QStringList& fields);
+    void Error(const QString& reason);
+
+    void Click(const QStringList& fields);
+    void Text(const QStringList& fields);
+    void StartWatch(const QStringList& fields);
+    bool DescribeDialog(bool lastTry);
+    bool ChooseFile(const QString& path, bool lastTry);
+    bool PressButton(const QString& label, bool lastTry);
+
+    int fd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    QByteArray input_;
+    std::deque<QStringList> queue_;
+    Attempt waiting_;
+    double waitEnd_ = 0;
+    QTimer look_;
+    QTimer watchLook_;
+    std::vector<Watch> watches_;
+};
+
+}  // namespace mirx_driver

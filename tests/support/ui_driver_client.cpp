@@ -1,0 +1,195 @@
+#include "tests/support/ui_driver_client.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/support/ui_driver/line_protocol.h"
+
+namespace mirx_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+using mirx_ui_driver::Escape;
+using mirx_ui_driver::Unescape;
+
+std::vector<std::string> SplitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(Unescape(line.substr(start, tab - start)));
+        if (tab == std::string::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+Clock::time_point Deadline(double seconds) {
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+int MillisLeft(Clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+UiDriver::UiDriver() {
+    char tmpl[] = "/tmp/mirx-ui-XXXXXX";
+    if (!mkdtemp(tmpl))
+        return;
+    dir_ = tmpl;
+    socketPath_ = dir_ + "/driver.sock";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath_.c_str(), sizeof address.sun_path - 1);
+    listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0 ||
+        bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd_, 1) != 0) {
+        if (listenFd_ >= 0)
+            close(listenFd_);
+        listenFd_ = -1;
+    }
+}
+
+UiDriver::~UiDriver() {
+    if (fd_ >= 0)
+        close(fd_);
+    if (listenFd_ >= 0)
+        close(listenFd_);
+    if (!dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+}
+
+std::vector<std::string> UiDriver::Environment() const {
+    const std::string plugins = MIRX_UI_DRIVER_PLUGIN_DIR;
+    return {"QT_QPA_PLATFORM=minimal:enable_fonts",
+            "QT_QPA_PLATFORMTHEME=", "QT_PLUGIN_PATH=" + plugins,
+            "QT_QPA_GENERIC_PLUGINS=mirxdriver", "MIRX_UI_DRIVER=" + socketPath_};
+}
+
+bool UiDriver::WaitConnected(double timeout) {
+    if (listenFd_ < 0)
+        return false;
+    if (fd_ < 0) {
+        const Clock::time_point end = Deadline(timeout);
+        pollfd in{listenFd_, POLLIN, 0};
+        if (poll(&in, 1, MillisLeft(end)) != 1)
+            return false;
+        fd_ = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd_ < 0)
+            return false;
+    }
+    return Command({"ping"}, timeout).ok;
+}
+
+UiDriver::Reply UiDriver::Command(const std::vector<std::string>& fields, double timeout) {
+    Reply reply;
+    if (fd_ < 0) {
+        reply.fields = {"not connected"};
+        return reply;
+    }
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i > 0 ? "\t" : "") + Escape(fields[i]);
+    line += '\n';
+    for (std::size_t sent = 0; sent < line.size();) {
+        const ssize_t n = send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            reply.fields = {"the program's driver is gone"};
+            return reply;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    const Clock::time_point end = Deadline(timeout);
+    std::size_t newline;
+    while ((newline = input_.find('\n')) == std::string::npos) {
+        pollfd in{fd_, POLLIN, 0};
+        char buffer[4096];
+        if (poll(&in, 1, MillisLeft(end)) != 1) {
+            reply.fields = {"no answer to \"" + fields.front() + "\" in time"};
+            return reply;
+        }
+        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n <= 0) {
+            reply.fields = {"the program's driver is gone"};
+            return reply;
+        }
+        input_.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::vector<std::string> answer = SplitFields(input_.substr(0, newline));
+    input_.erase(0, newline + 1);
+    reply.ok = answer.front() == "ok";
+    reply.fields.assign(answer.begin() + 1, answer.end());
+    return reply;
+}
+
+bool UiDriver::Click(const std::string& panelTitle, int control) {
+    return Command({"click", panelTitle, std::to_string(control)}).ok;
+}
+
+UiDriver::Reply UiDriver::Text(const std::string& panelTitle, int control) {
+    return Command({"text", panelTitle, std::to_string(control)});
+}
+
+bool UiDriver::Watch(const std::string& panelTitle, int control, const std::string& file) {
+    return Command({"watch", panelTitle, std::to_string(control), file}).ok;
+}
+
+UiDriver::Reply UiDriver::Dialog() {
+    return Command({"dialog"});
+}
+
+UiDriver::Reply UiDriver::ChooseFile(const std::string& path) {
+    return Command({"file", path});
+}
+
+UiDriver::Reply UiDriver::Press(const std::string& button) {
+    return Command({"press", button});
+}
+
+bool UiDriver::WaitForText(const std::string& panelTitle, int control, const std::string& part,
+                           double timeout, std::string* last) {
+    const Clock::time_point end = Deadline(timeout);
+    for (;;) {
+        const Reply r = Text(panelTitle, control);
+        if (last)
+            *last = r.Field(0);
+        if (r.ok && r.Field(0).find(part) != std::string::npos)
+            return true;
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::vector<UiDriver::Change> UiDriver::ReadWatchFile(const std::string& file) {
+    std::vector<Change> changes;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        changes.push_back({std::strtod(line.c_str(), nullptr), Unescape(line.substr(tab + 1))});
+    }
+    return changes;
+}
+
+}  // namespace mirx_test
