@@ -2,10 +2,13 @@
 // loader's 115200 baud. Each line waits for a reply, so the line phase can go no faster than
 //   limit per line = (line bytes + reply bytes + flow-control bytes) x 10 bits / baud
 //                    + the time the boot loader holds the line while it programs a data record
+// The download keeps one line ahead of the replies (the first line's pass takes one look only),
+// so it can pass that limit; the hard bound is the line bytes alone on the wire to the sensor.
 // The report: S-record lines per second and line bytes per second in the line phase (first record
 // taken to the end record taken, timed on the sensor's side), the share of the limit reached
-// (goal: 95% or better), and the CPU time of the whole process (the sensor's thread included) and
-// of the loader's thread alone, as shares of one core, over the whole download with its pauses.
+// (goal: 95% or better) and of the wire's bound, and the CPU time of the whole process (the
+// sensor's thread included) and of the loader's thread alone, as shares of one core, over the whole
+// download with its pauses.
 //
 //   bench_loader_download [data records] [rounds]
 #include <time.h>
@@ -78,8 +81,8 @@ int main(int argc, char** argv) {
         return 1;
     std::snprintf(sRecordPath, sizeof sRecordPath, "%s", path.c_str());
 
-    std::printf("%6s %9s %9s %9s %8s %9s %9s %9s %s\n", "lines", "lines/s", "limit/s", "bytes/s",
-                "of limit", "wall s", "process", "loader", "");
+    std::printf("%6s %9s %9s %9s %8s %8s %9s %9s %9s %s\n", "lines", "lines/s", "limit/s",
+                "bytes/s", "of limit", "of wire", "wall s", "process", "loader", "");
     for (int r = 0; r < rounds; ++r) {
         {
             std::lock_guard lock(taken.mutex);
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
         // From the first record taken to the last: n - 1 lines, each with its reply.
         double limit = 0.0;
         double lineBytes = 0.0;
+        double wire = 0.0;
         for (std::size_t i = 1; i < n; ++i) {
             const auto& record = taken.records[i];
             const bool data =
@@ -115,12 +119,14 @@ int main(int argc, char** argv) {
                                  (data ? kFlowBytesPerDataRecord : 0);
             limit += bytes * kBitsPerByte / kBaud + (data ? programmingTime : 0.0);
             lineBytes += static_cast<double>(record.text.size());
+            wire += static_cast<double>(record.text.size()) * kBitsPerByte / kBaud;
         }
         const double phase = taken.times[n - 1] - taken.times[0];
         const double linesPerSecond = (n - 1) / phase;
-        std::printf("%6zu %9.1f %9.1f %9.0f %7.1f%% %9.3f %8.1f%% %8.1f%% %s\n", n, linesPerSecond,
-                    (n - 1) / limit, lineBytes / phase, 100.0 * limit / phase, wall,
-                    100.0 * processCpu / wall, 100.0 * loaderCpu / wall, ok ? "ok" : "FAILED");
+        std::printf("%6zu %9.1f %9.1f %9.0f %7.1f%% %7.1f%% %9.3f %8.1f%% %8.1f%% %s\n", n,
+                    linesPerSecond, (n - 1) / limit, lineBytes / phase, 100.0 * limit / phase,
+                    100.0 * wire / phase, wall, 100.0 * processCpu / wall, 100.0 * loaderCpu / wall,
+                    ok ? "ok" : "FAILED");
     }
 
     CloseCom(comPort);
