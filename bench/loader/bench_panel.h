@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "loader/loader_uir.h"
 #include "loader/state.h"
 #include "platform/ui/ui.h"
+#include "sensor/sensor.h"
 
 namespace loader_bench {
 
@@ -51,6 +53,24 @@ inline bool StartWithStatusPanel(int argc, char** argv, std::string* dir) {
         return false;
     }
     return true;
+}
+
+// Starts the stand-in sensor, maps COM 1 to it and gives the link its start values (baud index
+// 1, 19200). nullptr, with the reason on stderr, when the sensor does not start.
+inline std::unique_ptr<mirx::sensor::Sensor> StartSensorOnComOne(
+    const mirx::sensor::Options& options = {}) {
+    auto sensor = mirx::sensor::Sensor::Start(options);
+    if (!sensor) {
+        std::fprintf(stderr, "cannot start the stand-in sensor\n");
+        return nullptr;
+    }
+    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
+    frameWords = 18;
+    frameSync = 0x0055;
+    comPort = 1;
+    txCommand = 1;
+    baudIndex = 1;
+    return sensor;
 }
 
 inline bool StatusHolds(const char* text) {

@@ -64,17 +64,9 @@ int main(int argc, char** argv) {
         taken.records.push_back(record);
     };
     const double programmingTime = options.programming_time;
-    auto sensor = mirx::sensor::Sensor::Start(options);
-    if (!sensor) {
-        std::fprintf(stderr, "cannot start the stand-in sensor\n");
+    auto sensor = loader_bench::StartSensorOnComOne(options);
+    if (!sensor)
         return 1;
-    }
-    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
-    frameWords = 18;
-    frameSync = 0x0055;
-    comPort = 1;
-    txCommand = 1;
-    baudIndex = 1;
     const auto lines = mirx_sample::ImageRecords("MIRX-FW-BENCH", 0x1000, dataRecords, 16);
     const std::string path = dir + "/firmware.s19";
     if (mirx_sample::WriteSRecordFile(path, lines) != 0)

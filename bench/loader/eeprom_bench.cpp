@@ -77,16 +77,9 @@ int main(int argc, char** argv) {
     std::string dir;
     if (!loader_bench::StartWithStatusPanel(argc, argv, &dir))
         return 1;
-    auto sensor = mirx::sensor::Sensor::Start();
-    if (!sensor) {
-        std::fprintf(stderr, "cannot start the stand-in sensor\n");
+    auto sensor = loader_bench::StartSensorOnComOne();
+    if (!sensor)
         return 1;
-    }
-    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
-    frameWords = 18;
-    frameSync = 0x0055;
-    comPort = 1;
-    txCommand = 1;
     std::snprintf(eepromFilePath, sizeof eepromFilePath, "%s/EEPROM_Backup.dat", dir.c_str());
     for (int i = 0; i < kEEPROMPages; ++i)
         pageTable[i] = i;
@@ -117,12 +110,9 @@ int main(int argc, char** argv) {
     sensor->Stop();
     mirx::sensor::Options unpaced;
     unpaced.pacing = false;
-    sensor = mirx::sensor::Sensor::Start(unpaced);
-    if (!sensor) {
-        std::fprintf(stderr, "cannot start the stand-in sensor\n");
+    sensor = loader_bench::StartSensorOnComOne(unpaced);
+    if (!sensor)
         return 1;
-    }
-    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
     const Run bare = Measure(ReadEEPROMBackup, kBackupDone, rounds, *sensor, 1);
     std::printf("backup, line not paced: %.3f s, %.2f ms per exchange, cpu %.1f%% of a core %s\n",
                 bare.wall, 1000.0 * bare.wall / 512, 100.0 * bare.cpu / bare.wall,

@@ -46,17 +46,9 @@ int main(int argc, char** argv) {
 
     mirx::sensor::Options options;
     options.faults.mute = CMD_RESTART;
-    auto sensor = mirx::sensor::Sensor::Start(options);
-    if (!sensor) {
-        std::fprintf(stderr, "cannot start the stand-in sensor\n");
+    auto sensor = loader_bench::StartSensorOnComOne(options);
+    if (!sensor)
         return 1;
-    }
-    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
-    frameWords = 18;
-    frameSync = 0x0055;
-    comPort = 1;
-    txCommand = 1;
-    baudIndex = 1;
     OpenComPort();
     if (comStatus != 0) {
         std::fprintf(stderr, "cannot open the port: %d\n", comStatus);
