@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/formatio/formatio.h"
+#include "tests/fuzz/target_support.h"
 
 namespace {
 
@@ -19,22 +20,10 @@ constexpr int kWords = 4096;
 constexpr int kGroups = 16;
 constexpr uint16_t kUntouched = 0xBEEF;
 
+// Memory-backed when it can be: every run syncs its files.
 std::string Directory() {
-    static const std::string dir = [] {
-        // Memory-backed when it can be: every run syncs a file.
-        for (const char* base : {"/dev/shm", "/tmp"}) {
-            std::string tmpl = std::string(base) + "/mirx-fuzz-backup-XXXXXX";
-            if (mkdtemp(tmpl.data()) != nullptr)
-                return tmpl;
-        }
-        std::abort();
-    }();
+    static const std::string dir = mirx_fuzz::RunDirectory("backup");
     return dir;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 int Read(const std::string& path, uint16_t* words) {
@@ -69,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::array<uint16_t, kWords> again;
     if (Write(first, words.data()) != 0 || Read(first, again.data()) != 0 || again != words)
         __builtin_trap();
-    const std::string text = Slurp(first);
-    if (Write(first, again.data()) != 0 || Slurp(first) != text)
+    const std::string text = mirx_fuzz::ReadFile(first);
+    if (Write(first, again.data()) != 0 || mirx_fuzz::ReadFile(first) != text)
         __builtin_trap();
     return 0;
 }

@@ -11,25 +11,14 @@
 #include <string>
 
 #include "platform/inifile/inifile.h"
+#include "tests/fuzz/target_support.h"
 
 namespace {
 
+// Memory-backed when it can be: every run syncs its files.
 std::string Directory() {
-    static const std::string dir = [] {
-        // Memory-backed when it can be: every run syncs two files.
-        for (const char* base : {"/dev/shm", "/tmp"}) {
-            std::string tmpl = std::string(base) + "/mirx-fuzz-ini-XXXXXX";
-            if (mkdtemp(tmpl.data()) != nullptr)
-                return tmpl;
-        }
-        std::abort();
-    }();
+    static const std::string dir = mirx_fuzz::RunDirectory("ini");
     return dir;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -66,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool mayChangeOnce = lower.find("line") != std::string::npos;
     if (Ini_WriteToFile(ini, first.c_str()) != 0)
         __builtin_trap();
-    std::string previous = Slurp(first);
+    std::string previous = mirx_fuzz::ReadFile(first);
     for (int round = 0; round < (mayChangeOnce ? 2 : 1); ++round) {
         IniText again = Ini_New(0);
         if (Ini_ReadFromFile(again, first.c_str()) != 0 ||
             Ini_WriteToFile(again, second.c_str()) != 0)
             __builtin_trap();
         Ini_Dispose(again);
-        const std::string next = Slurp(second);
+        const std::string next = mirx_fuzz::ReadFile(second);
         if (next != previous && !(mayChangeOnce && round == 0))
             __builtin_trap();
         previous = next;

@@ -10,19 +10,13 @@
 #include <string>
 
 #include "loader/app/package_file.h"
+#include "tests/fuzz/target_support.h"
 
 namespace {
 
+// Memory-backed when it can be: every run syncs its files.
 std::string Directory() {
-    static const std::string dir = [] {
-        // Memory-backed when it can be: every run syncs a file.
-        for (const char* base : {"/dev/shm", "/tmp"}) {
-            std::string tmpl = std::string(base) + "/mirx-fuzz-package-XXXXXX";
-            if (mkdtemp(tmpl.data()) != nullptr)
-                return tmpl;
-        }
-        std::abort();
-    }();
+    static const std::string dir = mirx_fuzz::RunDirectory("package");
     return dir;
 }
 

@@ -44,6 +44,9 @@ std::string RunDirectory(const char* tag);
 // Writes bytes to dir/name whole; aborts when it cannot, as no run means anything then.
 std::string WriteFile(const std::string& dir, const char* name, const std::string& bytes);
 
+// A file's whole content; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // The directory the running executable lies in (the build puts the resource files there).
 std::string ExecutableDirectory();
 
