@@ -12,9 +12,9 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
-#include "scope/app/scope_uir.h"
+#include "scope/scope_uir.h"
 #include "scope/app/startup.h"
-#include "scope/app/state.h"
+#include "scope/state.h"
 #include "scope/app/transfer.h"
 #include "sensor/sensor.h"
 

@@ -28,7 +28,7 @@
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/startup.h"
-#include "scope/app/state.h"
+#include "scope/state.h"
 #include "scope/app/transfer.h"
 #include "scope/link/com232.h"
 #include "scope/link/frame.h"

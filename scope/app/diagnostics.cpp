@@ -4,8 +4,8 @@
 #include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
 #include "scope/app/help.h"
-#include "scope/app/scope_uir.h"
-#include "scope/app/state.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "platform/ui/ui.h"
 #include "scope/app/colors.h"
 #include "scope/app/paraset.h"
-#include "scope/app/scope_uir.h"
-#include "scope/app/state.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "scope/link/payload.h"
 
 namespace {

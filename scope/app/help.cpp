@@ -6,8 +6,8 @@
 #include "platform/toolbox/toolbox.h"
 #include "platform/ui/ui.h"
 #include "scope/app/callbacks.h"
-#include "scope/app/scope_uir.h"
-#include "scope/app/state.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 

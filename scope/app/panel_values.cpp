@@ -8,8 +8,8 @@
 #include "scope/app/displays.h"
 #include "scope/app/graphs.h"
 #include "scope/app/paraset.h"
-#include "scope/app/scope_uir.h"
-#include "scope/app/state.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 

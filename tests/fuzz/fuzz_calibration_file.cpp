@@ -17,9 +17,9 @@
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/paraset.h"
-#include "scope/app/scope_uir.h"
+#include "scope/scope_uir.h"
 #include "scope/app/startup.h"
-#include "scope/app/state.h"
+#include "scope/state.h"
 #include "tests/fuzz/target_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/ui/ui.h"
 #include "scope/app/calibration.h"
-#include "scope/app/scope_uir.h"
-#include "scope/app/state.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "scope/link/com232.h"
 #include "scope/link/hwinfo.h"
 #include "scope/link/queries.h"

@@ -14,8 +14,8 @@
 #include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
 #include "scope/app/paraset.h"
-#include "scope/app/scope_uir.h"
-#include "scope/app/state.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "scope/link/com232.h"
 #include "tests/scope_support/scope_fixture.h"
 

@@ -6,8 +6,8 @@
 
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
-#include "scope/app/scope_uir.h"
-#include "scope/app/state.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "scope/link/com232.h"
 #include "scope/link/queries.h"
 #include "tests/scope_support/scope_fixture.h"

@@ -10,8 +10,8 @@
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/colors.h"
 #include "scope/app/paraset.h"
-#include "scope/app/scope_uir.h"
-#include "scope/app/state.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "tests/scope_support/scope_fixture.h"
 
 namespace {

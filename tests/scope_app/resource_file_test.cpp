@@ -13,7 +13,7 @@
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
-#include "scope/app/scope_uir.h"
+#include "scope/scope_uir.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "scope/app/startup.h"
-#include "scope/app/state.h"
+#include "scope/state.h"
 #include "scope/link/com232.h"
 #include "scope/link/frame.h"
 

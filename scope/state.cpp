@@ -1,6 +1,6 @@
-#include "scope/app/state.h"
+#include "scope/state.h"
 
-#include "scope/app/scope_uir.h"
+#include "scope/scope_uir.h"
 
 int panelMain;
 int panelPara1;
