@@ -45,7 +45,8 @@ inline bool StartWithStatusPanel(int argc, char** argv, std::string* dir) {
     std::ofstream(path) << R"({"format": "mirx-uir", "version": 1, "panels": [
       {"resource": 1, "title": "Firmware update", "top": 40, "left": 40, "width": 420,
        "height": 360, "visible": true, "controls": [
-        {"id": 10, "kind": "text_box", "top": 20, "left": 10, "width": 400, "height": 280},
+        {"id": 10, "kind": "text_box", "top": 20, "left": 10, "width": 400, "height": 280,
+         "indicator": true},
         {"id": 14, "kind": "string", "top": 310, "left": 10, "width": 400, "height": 20}]}]})";
     panelFwud = LoadPanel(0, path.c_str(), RES_FWUD);
     if (panelFwud <= 0) {

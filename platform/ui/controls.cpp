@@ -446,6 +446,7 @@ void ShowValue(Control& c) {
         }
         case Kind::TextBox: {
             auto* t = static_cast<QPlainTextEdit*>(w);
+            c.pendingShown.clear();  // the whole text replaces what was still to be added
             const QString text = Q(c.text);
             if (text != t->toPlainText())
                 t->setPlainText(text);
@@ -486,16 +487,42 @@ void ShowValue(Control& c) {
     }
 }
 
-void AppendShown(Control& c, const std::string& text) {
-    auto* t = qobject_cast<QPlainTextEdit*>(c.body.data());
-    if (!t)
-        return;
+namespace {
+
+void InsertAtEnd(QPlainTextEdit* t, const std::string& text) {
     const QSignalBlocker block(t);
     QTextCursor cursor(t->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(Q(text));
     // The newest text in view, as a status box should show it.
     t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+}
+
+}  // namespace
+
+void AppendShown(Control& c, const std::string& text) {
+    auto* t = qobject_cast<QPlainTextEdit*>(c.body.data());
+    if (!t || text.empty())
+        return;
+    if (!c.spec.indicator) {
+        // A box someone may be typing in shows the program's text at once.
+        InsertAtEnd(t, text);
+        return;
+    }
+    c.pendingShown += text;
+    if (!c.textGate) {
+        Control* control = &c;
+        c.textGate = std::make_unique<FrameGate>(t, [control] { ShowPendingText(*control); });
+    }
+    c.textGate->Update();
+}
+
+void ShowPendingText(Control& c) {
+    if (c.pendingShown.empty())
+        return;
+    if (auto* t = qobject_cast<QPlainTextEdit*>(c.body.data()))
+        InsertAtEnd(t, c.pendingShown);
+    c.pendingShown.clear();
 }
 
 void ApplyPrecision(Control& c) {

@@ -16,8 +16,12 @@ void BuildControl(Control& c, QWidget* panelWidget);
 
 // The widgets show what the control holds now (no events: signals are blocked).
 void ShowValue(Control& c);
-// A text box shows text added at its end (cheaper than showing the whole value again).
+// A text box shows text added at its end (cheaper than showing the whole value again). A
+// display box lays out and paints what was added at most once a frame: a download writes a dot
+// per record, each of which would lay out its line again.
 void AppendShown(Control& c, const std::string& text);
+// Puts a display box's pending text on screen now (for whoever looks at the widget itself).
+void ShowPendingText(Control& c);
 // Position, size and visibility of the control and its label.
 void ApplyGeometry(Control& c);
 // Colours, font, tooltip, dimming.

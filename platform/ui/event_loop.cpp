@@ -176,22 +176,31 @@ int ProcessSystemEvents() {
             break;
         any = true;
     }
-    // Only a call that follows the last one at once is a polling loop's, which must not keep a
-    // core busy; a loop that does real work between its calls (a download sending a line) only
-    // has what is pending run.
+    // Only a call that follows the last one at once, after that one found nothing or slept to
+    // its bound, is a polling loop's, which must not keep a core busy. A call right after one
+    // that an event woke (an answer came) is the program's own between two exchanges (a status
+    // dot): sleeping there would hold the next request for the idle bound. A loop that does real
+    // work between its calls (a download sending a line) only has what is pending run.
     static QElapsedTimer lastReturn;
-    const bool polling = lastReturn.isValid() && lastReturn.nsecsElapsed() < kPollingGapNs;
+    static bool lastFoundNothing = false;
+    const bool polling =
+        lastReturn.isValid() && lastReturn.nsecsElapsed() < kPollingGapNs && lastFoundNothing;
+    lastFoundNothing = !any;
     if (!any && polling) {
         // Nothing was pending: sleep until the next event, or the idle bound at most.
         static QPointer<QTimer> wake;
+        static bool boundReached = false;
         if (!wake) {
             wake = new QTimer(QCoreApplication::instance());
             wake->setSingleShot(true);
             wake->setTimerType(Qt::PreciseTimer);
+            QObject::connect(wake, &QTimer::timeout, [] { boundReached = true; });
         }
+        boundReached = false;
         wake->start(idleWaitMs);
         dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         wake->stop();
+        lastFoundNothing = boundReached;
     }
     lastReturn.start();
     return 0;

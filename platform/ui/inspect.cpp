@@ -41,14 +41,22 @@ std::vector<double> StripTrace(int panel, int control, int trace) {
     return s ? s->Trace(trace) : std::vector<double>{};
 }
 
+// Whoever looks at a widget itself sees what the control holds, not a frame behind it.
 QWidget* ControlWidget(int panel, int control) {
     Control* c = FindControl(panel, control);
-    return c ? c->body.data() : nullptr;
+    if (!c)
+        return nullptr;
+    ShowPendingText(*c);
+    return c->body.data();
 }
 
 QWidget* PanelWidget(int panel) {
     Panel* p = FindPanel(panel);
-    return p ? p->widget.data() : nullptr;
+    if (!p)
+        return nullptr;
+    for (auto& entry : p->controls)
+        ShowPendingText(*entry.second);
+    return p->widget.data();
 }
 
 std::vector<int> InstalledPopups() {

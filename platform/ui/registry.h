@@ -54,6 +54,8 @@ struct Control {
     // A display's text is put on screen at most once a frame (a status line a loop rewrites
     // between every two requests); the control holds the newest text at once.
     std::unique_ptr<FrameGate> textGate;
+    // A status box's text added since its last frame, put on screen with the next one.
+    std::string pendingShown;
 
     Control();
     ~Control();

@@ -67,8 +67,10 @@ void WriteNumber(Control& c, double value) {
 void WriteText(Control& c, const std::string& text) {
     if (c.spec.kind == Kind::TextBox) {
         const std::size_t before = c.text.size();
-        c.text = FitTextBox(c, c.text + text);
-        AppendShown(c, c.text.substr(before));
+        c.text += text;  // in place: a long status text is not copied for every dot
+        c.text = FitTextBox(c, std::move(c.text));
+        if (c.text.size() > before)
+            AppendShown(c, c.text.substr(before));
         return;
     }
     std::string fitted = Truncated(c, text);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +66,15 @@ TEST_F(Sequence, ProgramMemoryFirstWithoutBackupSendsOnlyTheFirmware) {
 }
 
 TEST_F(Sequence, BothFlagsSaveTheEEPROMAroundBothDownloadsAndRestoreItAt19200) {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    // The new firmware clobbers the EEPROM as the boot loader takes its last record: after the
+    // backup and before the restore, however the two threads are scheduled.
+    const std::size_t bothFiles =
+        mirx_sample::ProgramMemoryRecords().size() + mirx_sample::FirmwareRecords().size();
+    auto taken = std::make_shared<std::atomic<std::size_t>>(0);
+    ASSERT_NO_FATAL_FAILURE(Start({}, [this, taken, bothFiles](const mirx::sensor::BootRecord&) {
+        if (++*taken == bothFiles)
+            sensor->SetMemory(Pattern(99));
+    }));
     const DataMemory memory = Pattern(3);
     sensor->SetMemory(memory);
     ASSERT_NO_FATAL_FAILURE(LoadPackage(1, 1));
@@ -73,11 +83,9 @@ TEST_F(Sequence, BothFlagsSaveTheEEPROMAroundBothDownloadsAndRestoreItAt19200) {
     SetCtrlVal(panelFwud, FWUD_BAUDINDEX, static_cast<uint16_t>(3));
     const std::string backupPath = programDir->File("backup.dat");
     ui_inspect::QueuePopupAnswer({VAL_NEW_FILE_SELECTED, backupPath});
-    // The new firmware clobbers the EEPROM; the restore brings it back.
-    mirx_test::When([&] { return StatusText().find(kFirmware) != std::string::npos; },
-                    [&] { sensor->SetMemory(Pattern(99)); });
     Arm();
 
+    EXPECT_EQ(taken->load(), bothFiles);
     EXPECT_EQ(sensor->Memory(), memory) << "the EEPROM ends as it began";
     const std::string status = StatusText();
     const std::size_t pm = status.find(kProgramMemory);

@@ -13,9 +13,11 @@ namespace update_test {
 using loader_test::LeftClick;
 using loader_test::StatusText;
 
-void UpdateFixture::Start(mirx::sensor::Faults faults) {
+void UpdateFixture::Start(mirx::sensor::Faults faults,
+                          std::function<void(const mirx::sensor::BootRecord&)> onBootRecord) {
     mirx::sensor::Options options;
     options.faults = faults;
+    options.on_boot_record = std::move(onBootRecord);
     ASSERT_NO_FATAL_FAILURE(StartWith(std::move(options)));
     ASSERT_TRUE(sensor->WaitForFrames(1, 10.0));
     // The start-up's last line: the sensor's firmware text and its line break.

@@ -2,6 +2,7 @@
 // with line pacing, with a sample package of its own in the program directory.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ inline const std::string kNoPackage = " \nATTENTION! \nNo Firmware file was spec
 class UpdateFixture : public loader_test::LoaderFixture {
   protected:
     // Starts the sensor with these faults and the program; firmwareLine is then the line the
-    // start-up's connect showed for the sensor's firmware text.
-    void Start(mirx::sensor::Faults faults = {});
+    // start-up's connect showed for the sensor's firmware text. onBootRecord is called from the
+    // sensor's thread for every S-record its boot loader takes.
+    void Start(mirx::sensor::Faults faults = {},
+               std::function<void(const mirx::sensor::BootRecord&)> onBootRecord = {});
 
     // Writes the sample package (firmware lines replaced when given) and loads it with the
     // panel's package button. before, framesBefore and the popups shown start from there.

@@ -93,6 +93,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, PollingWaitTest,
                                            WakeCase{"CallbackRemoved", Callback::kRemoved}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Between two exchanges a program shows its progress and lets events run at once after the
+// answer came: that call is not a polling loop's and must not sleep, or every exchange waits
+// for the idle bound.
+TEST_F(SerialWaitTest, TheCallRightAfterAnAnsweredWaitDoesNotSleep) {
+    ui_inspect::SetIdleWait(kLongIdleWait);
+    QTimer rescue;  // ends a sleep that should not have begun, long after any real return
+    rescue.setSingleShot(true);
+    for (int exchange = 0; exchange < 3; ++exchange) {
+        std::atomic<bool> waiting{false};
+        std::thread sensor([&] {
+            while (!waiting.load()) {
+                std::this_thread::yield();
+            }
+            peer_.Write(kAnswer);
+        });
+        const double t0 = Timer();
+        int n = 0;
+        waiting = true;
+        while (n < static_cast<int>(kAnswer.size()) && Timer() - t0 < kGiveUp) {
+            ProcessSystemEvents();
+            n = GetInQLen(kPort);
+        }
+        sensor.join();
+        ASSERT_EQ(n, static_cast<int>(kAnswer.size())) << "exchange " << exchange;
+        std::string got(kAnswer.size(), '\0');
+        ASSERT_EQ(ComRd(kPort, got.data(), n), n);
+
+        rescue.start(static_cast<int>(kGiveUp * 1000));
+        const double t1 = Timer();
+        ProcessSystemEvents();
+        const double breath = Timer() - t1;
+        rescue.stop();
+        EXPECT_LT(breath, kGiveUp) << "exchange " << exchange << " slept after its answer";
+    }
+}
+
 TEST_F(SerialWaitTest, AnIdleWaitReturnsSoTheLimitHoldsAndSleepsBetweenLooks) {
     constexpr double kLimit = 0.3;
     // Were the idle wait unbounded, this would end it, long after the limit.

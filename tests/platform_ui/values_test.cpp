@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTest>
+#include <QTextDocument>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -255,6 +257,49 @@ TEST_F(ValuesTest, ATextBoxAppendsOnSetAndReplacesOnReset) {
     GetCtrlVal(panel_, kTextBox, &all);
     EXPECT_EQ(all, "only");
     EXPECT_EQ(box->toPlainText().toStdString(), "only");
+}
+
+// A display box (a status box a download writes a dot per record into) lays its text out at most
+// once a frame, and in the end shows all that it holds and nothing that a reset took away.
+class StatusBox : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        panel_ = Show({R"({"id": 1, "kind": "text_box", "top": 10, "left": 10, "width": 200,
+                           "height": 80, "indicator": true})"});
+        ASSERT_GT(panel_, 0);
+        // Looked at once: a later look through the inspector would put the pending text in place.
+        box_ = static_cast<QPlainTextEdit*>(ui_inspect::ControlWidget(panel_, 1));
+        ASSERT_TRUE(box_->isVisible());
+        QObject::connect(box_->document(), &QTextDocument::contentsChange, box_,
+                         [this] { ++layouts_; });
+    }
+    std::string Shown() const { return box_->toPlainText().toStdString(); }
+    int panel_ = 0;
+    QPlainTextEdit* box_ = nullptr;
+    int layouts_ = 0;
+};
+
+TEST_F(StatusBox, ManyAppendsAreLaidOutInFewChangesAndAllShown) {
+    std::string held;
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_EQ(SetCtrlVal(panel_, 1, i % 64 == 63 ? ".\n" : "."), 0);
+        held += i % 64 == 63 ? ".\n" : ".";
+    }
+    std::string all;
+    GetCtrlVal(panel_, 1, &all);
+    EXPECT_EQ(all, held);  // the control holds every dot at once
+    EXPECT_LT(layouts_, 50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == held; }, 10000)) << Shown();
+}
+
+TEST_F(StatusBox, AResetDropsTextThatWasStillToBeShown) {
+    SetCtrlVal(panel_, 1, "first ");
+    SetCtrlVal(panel_, 1, "pending ");
+    ResetTextBox(panel_, 1, "only ");
+    SetCtrlVal(panel_, 1, "then");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown().ends_with("then"); }, 10000)) << Shown();
+    EXPECT_EQ(Shown(), "only then");
 }
 
 TEST_F(ValuesTest, TextBoxLinesAreReadAndReplacedOneAtATime) {
