@@ -96,7 +96,7 @@ void PushRUN() {
 
     transferState = 0;
     rxReady = 0;
-    rxResult = 0;
+    rxResult = ANSWER_NONE;
     double t0 = Timer();
     PushGETRAW();
 
@@ -123,7 +123,7 @@ void PushRUN() {
     }
 
     PushSTOP();
-    rxResult = 0;
+    rxResult = ANSWER_NONE;
     rxReady = 0;
     FlushBoth();
 }

@@ -91,7 +91,7 @@ int GetVERSIONInfo() {
 
     FlushInQ(comPort);
     FlushOutQ(comPort);
-    rxResult = 0;
+    rxResult = ANSWER_NONE;
     return w.queued < 0 ? 0 : w.queued;
 }
 
