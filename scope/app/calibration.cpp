@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/formatio/formatio.h"
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"

@@ -1,5 +1,4 @@
 // Teach: the sensor takes the position it measures now as its set-point.
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"

@@ -1,6 +1,5 @@
 #include "scope/app/threshold.h"
 
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"

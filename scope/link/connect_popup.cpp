@@ -2,7 +2,6 @@
 // switching the sensor itself to another baud rate.
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
-#include "platform/utility/utility.h"
 #include "scope/ctrl_callback.h"
 #include "scope/link/app_calls.h"
 #include "scope/link/com232.h"

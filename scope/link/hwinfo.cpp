@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
-#include "platform/utility/utility.h"
 #include "scope/link/app_calls.h"
 #include "scope/link/com232.h"
 #include "scope/link/exchange.h"

@@ -4,7 +4,6 @@
 
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
-#include "platform/utility/utility.h"
 #include "scope/link/com232.h"
 #include "scope/link/exchange.h"
 #include "scope/link/frame.h"
