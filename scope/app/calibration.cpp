@@ -7,18 +7,18 @@
 #include <string>
 
 #include "platform/formatio/formatio.h"
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
-#include "scope/app/paraset.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
+#include "scope/link/exchange.h"
 #include "scope/link/frame.h"
 #include "scope/link/hwinfo.h"
 #include "scope/link/payload.h"
+#include "scope/paraset.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 
@@ -29,6 +29,7 @@ constexpr uint16_t kFirstClearable = 0x1100;  // page 1: page 0 is never cleared
 constexpr uint16_t kLastClearable = 0x1F00;
 constexpr uint16_t kTablePages[] = {0x1800, 0x1900, 0x1A00, 0x1B00};
 constexpr double kAfterClear = 0.3;
+constexpr uint16_t kClearFill = 0x00AA;  // the page clear's payload words
 constexpr const char* kNoFile = "No Calibration-Data-File selected!";
 constexpr int kHeaderItems = 8;
 constexpr int kSlopeItem = 5;  // the fifth header item after the marker: the um-Slope
@@ -68,19 +69,6 @@ bool ReadHeader(ScanFileHandle* file) {
     return true;
 }
 
-// Waits for a parameter-style answer as the X-flash commands do.
-bool Answered() {
-    const double t0 = Timer();
-    for (;;) {
-        ProcessSystemEvents();
-        const double elapsed = Timer() - t0;
-        if (rxResult == ANSWER_DATA)
-            return true;
-        if (elapsed > comTimeout)
-            return false;
-    }
-}
-
 int PageOf(uint16_t address) {
     return (address - kDataMemoryBase) / kPageWords;
 }
@@ -118,15 +106,6 @@ int ClearXFLASH(uint16_t address) {
         SetCtrlVal(panelMain, MAIN_STATUS, "error:FLASH-address out of range");
         return 0;
     }
-    FlushInQ(comPort);
-    FlushOutQ(comPort);
-    txCommand = CMD_XFLASH_CLEAR;
-    txParam = address;
-    PutFrameWord(txBuf, 0, kSyncFromPC);
-    PutFrameWord(txBuf, 1, CMD_XFLASH_CLEAR);
-    PutFrameWord(txBuf, 2, address);
-    for (int w = 3; w < kFrameWords; ++w)
-        PutFrameWord(txBuf, w, 0x00AA);
     char text[kStatusTextLen + 1];
     if ((address - kDataMemoryBase) % kPageWords == 0) {
         std::snprintf(text, sizeof text, "Clearing X-FLASH-PAGE: %2d ...", PageOf(address));
@@ -134,10 +113,12 @@ int ClearXFLASH(uint16_t address) {
         std::snprintf(text, sizeof text, "page address not valid!");
     }
     SetStatusText(text);
-    rxResult = 0;
-    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
+    uint16_t payload[kPayloadWords];
+    for (auto& w : payload)
+        w = kClearFill;
+    SendFrame(kXFlashClear, address, payload);
     int result = 0;
-    if (Answered()) {
+    if (AwaitAnswer(kXFlashClear).answered) {
         std::strncat(statusText, " OK!", sizeof statusText - std::strlen(statusText) - 1);
         result = 1;
     } else {
@@ -148,23 +129,16 @@ int ClearXFLASH(uint16_t address) {
 }
 
 int WriteXFLASH(uint16_t address, int count, const uint16_t* words) {
-    FlushInQ(comPort);
-    FlushOutQ(comPort);
-    txCommand = CMD_XFLASH_WRITE;
     std::memset(txBuf, 0, sizeof txBuf);
     if (count > kBlockWords)
         count = kBlockWords;  // the frame has room for 8
-    PutFrameWord(txBuf, 0, kSyncFromPC);
-    PutFrameWord(txBuf, 1, CMD_XFLASH_WRITE);
-    PutFrameWord(txBuf, 2, address);
-    PutFrameWord(txBuf, 3, static_cast<uint16_t>(count));
+    uint16_t payload[kPayloadWords] = {static_cast<uint16_t>(count)};
     for (int i = 0; i < count; ++i)
-        PutFrameWord(txBuf, 4 + i, words[i]);
-    rxResult = 0;
+        payload[1 + i] = words[i];
     for (auto& w : PP)
         w = 0;
-    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
-    return Answered() ? 1 : 0;
+    SendFrame(kXFlashWrite, address, payload);
+    return AwaitAnswer(kXFlashWrite).answered ? 1 : 0;
 }
 
 int WritePageToXFLASH(uint16_t address, const uint16_t* words) {

@@ -4,12 +4,7 @@
 #include <cstddef>
 
 #include "platform/ui/ui.h"
-
-// The platform's control-callback form; a callback need not use every argument.
-#define SCOPE_CTRL_CALLBACK(name)                                                                  \
-    int name([[maybe_unused]] int panel, [[maybe_unused]] int control, [[maybe_unused]] int event, \
-             [[maybe_unused]] void* callbackData, [[maybe_unused]] int eventData1,                 \
-             [[maybe_unused]] int eventData2)
+#include "scope/ctrl_callback.h"
 
 SCOPE_CTRL_CALLBACK(CC_BTNGet);
 SCOPE_CTRL_CALLBACK(CC_BTNRun);

@@ -2,20 +2,20 @@
 
 #include <cstring>
 
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/help.h"
 #include "scope/app/panel_values.h"
 #include "scope/app/para_files.h"
-#include "scope/app/paraset.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/app/threshold.h"
 #include "scope/link/com232.h"
+#include "scope/link/exchange.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
+#include "scope/paraset.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 
@@ -29,30 +29,6 @@ constexpr double kBetweenSets = 0.1;
 
 void Status(const char* text) {
     SetCtrlVal(panelMain, MAIN_STATUS, text);
-}
-
-constexpr int kAnySet = -1;
-constexpr int kAnswerSetWord = 2;
-
-// Waits for a parameter-style answer; true when it came within the time limit. With a set
-// number, only an answer for that set ends the wait: a late answer to an earlier request (the
-// other set's) must not be taken for this one.
-bool AwaitDataAnswer(int set = kAnySet) {
-    const double t0 = Timer();
-    for (;;) {
-        ProcessSystemEvents();
-        if (rxResult == ANSWER_DATA) {
-            if (set == kAnySet || FrameWord(rxBuf, kAnswerSetWord) == set)
-                return true;
-            rxResult = ANSWER_NONE;
-        }
-        if (Timer() - t0 > comTimeout)
-            return false;
-    }
-}
-
-bool WriteFrame() {
-    return ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes) == kFrameBytes;
 }
 
 // The stored curve of the threshold mode is read again so the video graph matches the sets.
@@ -117,15 +93,12 @@ void RadioRule(int control, MemTarget target) {
 void PushGET(uint16_t target, uint16_t set) {
     bool answered = false;
     if (target != MEM_FILE) {
-        txCommand = target == MEM_EEPROM ? CMD_GET_EEPROM : CMD_GET_RAM;
+        const Exchange& x = target == MEM_EEPROM ? kGetEEPROM : kGetRAM;
         CopyVarsToPP(set);
-        FlushInQ(comPort);
-        FlushOutQ(comPort);
-        FillTxBuf(txCommand, set, PP);
-        rxResult = 0;
-        if (WriteFrame())
+        if (SendFrame(x, set, PP) == kFrameBytes)
             Status("Waiting for parameter-frame ...");
-        answered = AwaitDataAnswer(set);
+        // Only the answer for this set: a late one for the other set must not be taken for it.
+        answered = AwaitAnswer(x, set).answered;
         if (answered) {
             CopyPPtoVars(set);
             SetStatusText("Parameter-frame received! - Line Ok!");
@@ -144,15 +117,12 @@ void PushGET(uint16_t target, uint16_t set) {
 
 void PushSEND(uint16_t target, uint16_t set) {
     frameSync = kSyncFromPC;
-    txParam = set;
-    txCommand = target == MEM_EEPROM ? CMD_SEND_EEPROM : CMD_SEND_RAM;
+    const Exchange& x = target == MEM_EEPROM ? kSendEEPROM : kSendRAM;
     CopyVarsToPP(set);
-    FillTxBuf(txCommand, set, PP);
-    FlushInQ(comPort);
-    rxResult = 0;
-    if (WriteFrame())
+    if (SendFrame(x, set, PP) == kFrameBytes)
         Status(set == 0 ? "Transmit para0 - Line Ok!" : "Transmit para1 - Line Ok!");
-    SetStatusText(AwaitDataAnswer() ? "Transmission successful - Line Ok!" : "Timeout-RS-232...");
+    SetStatusText(AwaitAnswer(x).answered ? "Transmission successful - Line Ok!"
+                                          : "Timeout-RS-232...");
     ShowStatusText();
 }
 

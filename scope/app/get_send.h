@@ -3,5 +3,6 @@
 
 #include <cstdint>
 
-void PushGET(uint16_t target, uint16_t set);
+#include "scope/link/app_calls.h"  // PushGET
+
 void PushSEND(uint16_t target, uint16_t set);

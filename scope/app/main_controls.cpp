@@ -3,11 +3,11 @@
 #include "platform/ui/ui.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/help.h"
-#include "scope/app/paraset.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
 #include "scope/link/hwinfo.h"
+#include "scope/paraset.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "scope/app/colors.h"
 #include "scope/app/displays.h"
 #include "scope/app/graphs.h"
-#include "scope/app/paraset.h"
+#include "scope/paraset.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"
 

@@ -7,12 +7,12 @@
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/panel_values.h"
-#include "scope/app/paraset.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
 #include "scope/link/hwinfo.h"
 #include "scope/link/payload.h"
+#include "scope/paraset.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 

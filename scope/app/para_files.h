@@ -1,9 +1,9 @@
 // The settings file "MIRX-Scope.ini" and the parameter INI files.
 #pragma once
 
-// Settings: COM port and baud of the connect popup, the main panel's place and size or
-// maximised state, the hardware type.
-void WriteAppVarToIniFile(const char* path);
+#include "scope/link/app_calls.h"  // WriteAppVarToIniFile
+
+// The settings file, read back.
 void ReadAppVarFromIniFile(const char* path);
 
 // Both parameter sets as named integers ("PARA0", "PARA1"). 0, or negative when the file could

@@ -4,10 +4,10 @@
 #include "scope/app/callbacks.h"
 #include "scope/app/displays.h"
 #include "scope/app/help.h"
-#include "scope/app/paraset.h"
+#include "scope/link/hwinfo.h"
+#include "scope/paraset.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"
-#include "scope/link/hwinfo.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include "scope/app/displays.h"
 #include "scope/app/help.h"
 #include "scope/app/para_files.h"
-#include "scope/app/paraset.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/app/threshold.h"
 #include "scope/link/com232.h"
 #include "scope/link/connect.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
+#include "scope/paraset.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // Teach: the sensor takes the position it measures now as its set-point.
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/get_send.h"
 #include "scope/app/help.h"
 #include "scope/app/panel_values.h"
-#include "scope/app/paraset.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
+#include "scope/link/exchange.h"
 #include "scope/link/frame.h"
 #include "scope/link/hwinfo.h"
 #include "scope/link/payload.h"
+#include "scope/paraset.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 
@@ -35,31 +35,18 @@ SCOPE_CTRL_CALLBACK(CC_ButtonTeach) {
     if (event != EVENT_COMMIT)
         return 0;
 
-    txCommand = CMD_TEACH;
-    FlushInQ(comPort);
-    FlushOutQ(comPort);
     GetPanelValues();
     CopyVarsToPP(0);
-    rxResult = 0;
-    FillTxBuf(CMD_TEACH, 0, PP);
-    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
-    ProcessSystemEvents();
+    SendFrame(kTeach, 0, PP);
     SetCtrlVal(panelMain, MAIN_STATUS, "New setpoint value teached!");
 
-    const double t0 = Timer();
-    for (;;) {
-        if (rxResult == ANSWER_DATA) {
-            PushGET(MEM_RAM, 0);
-            Delay(kBetweenSets);
-            PushGET(MEM_RAM, 1);
-            break;
-        }
-        if (Timer() - t0 > comTimeout) {
-            SetCtrlVal(panelMain, MAIN_STATUS, "Timeout RS232-Line!");
-            transferState = 1;
-            break;
-        }
-        ProcessSystemEvents();
+    if (AwaitAnswer(kTeach).answered) {
+        PushGET(MEM_RAM, 0);
+        Delay(kBetweenSets);
+        PushGET(MEM_RAM, 1);
+    } else {
+        SetCtrlVal(panelMain, MAIN_STATUS, "Timeout RS232-Line!");
+        transferState = 1;
     }
 
     uint16_t v = para0.teachValue;

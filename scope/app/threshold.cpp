@@ -1,6 +1,5 @@
 #include "scope/app/threshold.h"
 
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
@@ -8,13 +7,14 @@
 #include "scope/app/displays.h"
 #include "scope/app/graphs.h"
 #include "scope/app/help.h"
-#include "scope/app/paraset.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
+#include "scope/link/exchange.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
 #include "scope/link/queries.h"
+#include "scope/paraset.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 
@@ -89,22 +89,12 @@ int GetEEVideoLimit() {
 }
 
 void ActivateAutoThdSave(uint16_t autoThreshold, uint16_t dataType) {
-    FlushInQ(comPort);
-    FlushOutQ(comPort);
-    rxResult = 0;
-    txCommand = CMD_STORE_AUTO_THD;
-    txParam = autoThreshold;
     for (auto& w : PP)
         w = 0;
     PP[0] = dataType;
-    FillTxBuf(CMD_STORE_AUTO_THD, autoThreshold, PP);
-    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
-
-    const double t0 = Timer();
-    while (rxResult != ANSWER_DATA && Timer() - t0 <= comTimeout)
-        ProcessSystemEvents();
-    SetStatusText(rxResult == ANSWER_DATA ? "Auto video-threshold saved in EEPROM!"
-                                          : "Timeout-RS-232...");
+    SendFrame(kStoreAutoThd, autoThreshold, PP);
+    SetStatusText(AwaitAnswer(kStoreAutoThd).answered ? "Auto video-threshold saved in EEPROM!"
+                                                      : "Timeout-RS-232...");
     ShowStatusText();
 }
 

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-// Reads the stored threshold curve (type from parameter panel II) and draws the video graph.
-int GetEEThreshold();
+#include "scope/link/app_calls.h"  // GetEEThreshold
 
 // Reads the video-limit curve and draws it with the video signal.
 int GetEEVideoLimit();

@@ -8,12 +8,13 @@
 #include "scope/app/displays.h"
 #include "scope/app/graphs.h"
 #include "scope/app/help.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
+#include "scope/link/exchange.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
 #include "scope/link/queries.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 
@@ -55,11 +56,8 @@ bool FixedThreshold() {
 }
 
 void SendMeasurementRequest() {
-    FlushBoth();
     CopyVarsToPP(0);
-    FillTxBuf(CMD_MEASUREMENT, 0, PP);
-    rxResult = 0;
-    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
+    SendFrame(kRunMeasurement, 0, PP);
 }
 
 void DrawVideoCycle() {
@@ -98,7 +96,7 @@ void PushRUN() {
 
     transferState = 0;
     rxReady = 0;
-    rxResult = 0;
+    rxResult = ANSWER_NONE;
     double t0 = Timer();
     PushGETRAW();
 
@@ -114,18 +112,18 @@ void PushRUN() {
             SendMeasurementRequest();
             t0 = Timer();
         }
-        if (Timer() - t0 > comTimeout) {
+        // Ends at the limit since the last request, a frame, the next-request mark or a stop.
+        if (!AwaitAnswerSince(kRunMeasurement, t0).answered) {
             SetCtrlVal(panelMain, MAIN_STATUS, "Timeout RS232-Line!");
             transferState = -1;
             break;
         }
-        ProcessSystemEvents();
         if (transferState != 0)
             break;
     }
 
     PushSTOP();
-    rxResult = 0;
+    rxResult = ANSWER_NONE;
     rxReady = 0;
     FlushBoth();
 }
@@ -216,19 +214,10 @@ SCOPE_CTRL_CALLBACK(CC_ButtonReset) {
     if (event != EVENT_COMMIT)
         return 0;
 
-    FlushBoth();
-    rxResult = 0;
-    txCommand = CMD_RESET_ANALOG;
-    FillTxBuf(CMD_RESET_ANALOG, 0, PP);
-    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
-    ProcessSystemEvents();
+    SendFrame(kResetAnalog, 0, PP);
     SetCtrlVal(panelMain, MAIN_STATUS, "Reset Max/Min values...");
 
-    const double t0 = Timer();
-    while (rxResult != ANSWER_DATA && Timer() - t0 <= comTimeout)
-        ProcessSystemEvents();
-
-    if (rxResult == ANSWER_DATA) {
+    if (AwaitAnswer(kResetAnalog).answered) {
         SetStatusText("Reset of analog-output Max/Min OK!");
     } else {
         SetStatusText("Timeout-RS-232...");

@@ -6,9 +6,10 @@
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
+#include "scope/link/exchange.h"
+#include "scope/link/frame.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"
-#include "scope/link/frame.h"
 
 uint16_t comPort = 1;
 uint16_t baudIndex = 1;
@@ -59,28 +60,38 @@ void ShowStatusText() {
     SetCtrlVal(panelMain, MAIN_STATUS, statusText);
 }
 
-void AttachRxCallback() {
-    InstallComCallback(comPort, rxEventMask, kRxNotifyCount, kRxEventChar, RX_Receive_Function,
+static void AttachRxCallbackTo(int port) {
+    InstallComCallback(port, rxEventMask, kRxNotifyCount, kRxEventChar, RX_Receive_Function,
                        nullptr);
+}
+
+void AttachRxCallback() {
+    AttachRxCallbackTo(comPort);
 }
 
 void DetachRxCallback() {
     InstallComCallback(comPort, 0, kRxNotifyCount, kRxEventChar, nullptr, nullptr);
 }
 
-int InitRS232(int port, int baudIdx) {
-    SetCtrlVal(panelMain, MAIN_COMPORT, port);
-    const long baud = BaudIndexTable(baudIdx);
-    const int r = OpenComConfig(port, "", baud, 0, 8, 1, kComQueueBytes, kComQueueBytes);
+int OpenLinkPort(int port, int baudIdx) {
+    const int r =
+        OpenComConfig(port, "", BaudIndexTable(baudIdx), 0, 8, 1, kComQueueBytes, kComQueueBytes);
     if (r < 0) {
         SetStatusText(ComErrorTexts(r));
-    } else {
-        SetComTime(port, comTimeout);
-        FlushInQ(port);
-        FlushOutQ(port);
-        SetCTSMode(port, 0);
-        InstallComCallback(port, rxEventMask, kRxNotifyCount, kRxEventChar, RX_Receive_Function,
-                           nullptr);
+        return r;
+    }
+    SetComTime(port, comTimeout);
+    FlushInQ(port);
+    FlushOutQ(port);
+    SetCTSMode(port, 0);
+    AttachRxCallbackTo(port);
+    return r;
+}
+
+int InitRS232(int port, int baudIdx) {
+    SetCtrlVal(panelMain, MAIN_COMPORT, port);
+    const int r = OpenLinkPort(port, baudIdx);
+    if (r >= 0) {
         FlushInQ(port);
         FlushOutQ(port);
         SetStatusText("RS232-Init successful!");
@@ -123,18 +134,12 @@ void RX_Receive_18bytes(int /*port*/, int eventMask, void* /*callbackData*/) {
 }
 
 int WaitRxFull() {
-    rxResult = 0;
-    const double t0 = Timer();
-    for (;;) {
-        ProcessSystemEvents();
-        if (Timer() - t0 > comTimeout) {
-            SetStatusText("Timeout-RS-232...");
-            ShowStatusText();
-            rxResult = 0;
-            break;
-        }
-        if (rxResult != 0)
-            break;
+    rxResult = ANSWER_NONE;
+    // Any answer, as the echo check awaits it.
+    if (AwaitAnswer(kEchoCheck).ranOut) {
+        SetStatusText("Timeout-RS-232...");
+        ShowStatusText();
+        rxResult = ANSWER_NONE;
     }
     return rxResult;
 }

@@ -36,6 +36,9 @@ void ShowStatusText();
 
 // Opens the port at the indexed rate and attaches the receive callback. 0 or a negative code.
 int InitRS232(int port, int baudIdx);
+// The open both InitRS232 and the baud-rate change make: the port at the indexed rate with the
+// program's settings and the receive callback; a failure puts its text in statusText.
+int OpenLinkPort(int port, int baudIdx);
 
 // Platform serial callbacks.
 void RX_Receive_Function(int port, int eventMask, void* callbackData);

@@ -4,14 +4,12 @@
 
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
-#include "scope/app/get_send.h"
-#include "scope/app/panel_values.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
-#include "scope/app/threshold.h"
+#include "scope/link/app_calls.h"
 #include "scope/link/com232.h"
 #include "scope/link/hwinfo.h"
 #include "scope/link/queries.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 

@@ -2,17 +2,15 @@
 // switching the sensor itself to another baud rate.
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
-#include "platform/utility/utility.h"
-#include "scope/app/callbacks.h"
-#include "scope/app/help.h"
-#include "scope/app/para_files.h"
-#include "scope/scope_uir.h"
-#include "scope/app/startup.h"
-#include "scope/state.h"
+#include "scope/ctrl_callback.h"
+#include "scope/link/app_calls.h"
 #include "scope/link/com232.h"
 #include "scope/link/connect.h"
+#include "scope/link/exchange.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 namespace {
 
@@ -114,20 +112,12 @@ SCOPE_CTRL_CALLBACK(CC_CBTNChangeBaudRate) {
     if (Stopped(event) || event != EVENT_COMMIT)
         return 0;
     ReadPopupSettings();
-    FlushInQ(comPort);
-    FlushOutQ(comPort);
-    rxResult = 0;
-    txCommand = CMD_BAUD_CHANGE;
     for (auto& w : PP)
         w = 0;
-    FillTxBuf(CMD_BAUD_CHANGE, baudIndex, PP);
-    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
+    SendFrame(kBaudChange, baudIndex, PP);
     BothStatus("Try to change baudrate...");
 
-    const double t0 = Timer();
-    while (rxResult != ANSWER_DATA && Timer() - t0 <= comTimeout)
-        ProcessSystemEvents();
-    if (rxResult != ANSWER_DATA) {
+    if (!AwaitAnswer(kBaudChange).answered) {
         SetStatusText("Timeout: changing RS-232-baudrate...");
         BothStatus(statusText);
         return 0;
@@ -136,18 +126,8 @@ SCOPE_CTRL_CALLBACK(CC_CBTNChangeBaudRate) {
     FlushInQ(comPort);
     FlushOutQ(comPort);
     CloseCom(comPort);
-    const int r = OpenComConfig(comPort, "", BaudIndexTable(baudIndex), 0, 8, 1, kComQueueBytes,
-                                kComQueueBytes);
-    if (r < 0) {
-        SetStatusText(ComErrorTexts(r));
-    } else {
-        SetComTime(comPort, comTimeout);
-        FlushInQ(comPort);
-        FlushOutQ(comPort);
-        SetCTSMode(comPort, 0);
-        AttachRxCallback();
+    if (OpenLinkPort(comPort, baudIndex) >= 0)
         SetCtrlAttribute(panelConnect, CONNECT_TRY, ATTR_DIMMED, 0);
-    }
     BothStatus(statusText);
     return 0;
 }

@@ -18,37 +18,46 @@ void PutFrameWord(unsigned char* buffer, int word, uint16_t value) {
 }
 
 void FillTxBuf(uint16_t command, uint16_t parameter, const uint16_t* payload) {
-    PutFrameWord(txBuf, 0, kSyncFromPC);
+    FillTxBufWithSync(kSyncFromPC, command, parameter, payload);
+}
+
+void FillTxBufWithSync(uint16_t sync, uint16_t command, uint16_t parameter,
+                       const uint16_t* payload) {
+    PutFrameWord(txBuf, 0, sync);
     PutFrameWord(txBuf, 1, command);
     PutFrameWord(txBuf, 2, parameter);
     for (int i = 0; i < kPayloadWords; ++i)
         PutFrameWord(txBuf, 3 + i, payload[i]);
 }
 
-static int16_t AnswerType() {
-    return static_cast<int16_t>(FrameWord(rxBuf, 1));
+static int16_t AnswerTypeWord() {
+    return static_cast<int16_t>(FrameWord(rxBuf, kAnswerTypeWord));
+}
+
+// Answer words from first on into PP, count of them.
+static void TakeWords(int first, int count) {
+    for (int i = 0; i < count; ++i)
+        PP[i] = FrameWord(rxBuf, first + i);
 }
 
 int16_t GetRxBuf36() {
-    const int16_t type = AnswerType();
-    if (type == 18 || type == 19 || type == 8) {
-        for (int i = 0; i < kPPWords; ++i)
-            PP[i] = FrameWord(rxBuf, i + 2);
-        return type == 8 ? ANSWER_MEASUREMENT : ANSWER_SHORT;
+    const int16_t type = AnswerTypeWord();
+    if (type == ANSWER_TYPE_SHORT || type == ANSWER_TYPE_SHORT_ALT ||
+        type == ANSWER_TYPE_MEASUREMENT) {
+        TakeWords(kAnswerDataWord, kPPWords);
+        return type == ANSWER_TYPE_MEASUREMENT ? ANSWER_MEASUREMENT : ANSWER_SHORT;
     }
     if (type > 0) {
         // Parameter-style answers: word 2 is not taken and PP word 15 keeps its value.
-        for (int i = 0; i < kPayloadWords; ++i)
-            PP[i] = FrameWord(rxBuf, i + 3);
+        TakeWords(kAnswerDataWord + 1, kPayloadWords);
         return ANSWER_DATA;
     }
     return ANSWER_MEASUREMENT;
 }
 
 int16_t GetRxBuf18() {
-    if (AnswerType() != 18)
+    if (AnswerTypeWord() != ANSWER_TYPE_SHORT)
         return 0;
-    for (int i = 0; i < 8; ++i)
-        PP[i] = FrameWord(rxBuf, i + 2);
+    TakeWords(kAnswerDataWord, kShortAnswerWords);
     return 1;
 }

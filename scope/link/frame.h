@@ -32,10 +32,23 @@ inline constexpr uint16_t CMD_XFLASH_WRITE = 182;
 inline constexpr uint16_t CMD_BAUD_CHANGE = 190;
 
 // Answer kinds, as GetRxBuf36 reports them (and the receive callback stores in rxResult).
-inline constexpr int ANSWER_NONE = 0;
-inline constexpr int ANSWER_DATA = 1;         // parameter and other command answers
-inline constexpr int ANSWER_MEASUREMENT = 8;  // measurement answer, or a type of 0 or below
-inline constexpr int ANSWER_SHORT = 18;       // types 18 and 19
+enum AnswerKind : int {
+    ANSWER_NONE = 0,
+    ANSWER_DATA = 1,         // parameter and other command answers
+    ANSWER_MEASUREMENT = 8,  // measurement answer, or a type of 0 or below
+    ANSWER_SHORT = 18,       // types 18 and 19
+};
+
+// Answer types (word 1 of an answer, signed) that the decoder tells apart; any other positive
+// type is a data answer. The short variant carries 8 data words; type 19 is decoded as 18.
+enum AnswerType : int16_t {
+    ANSWER_TYPE_MEASUREMENT = 8,
+    ANSWER_TYPE_SHORT = 18,
+    ANSWER_TYPE_SHORT_ALT = 19,
+};
+inline constexpr int kAnswerTypeWord = 1;
+inline constexpr int kAnswerDataWord = 2;  // first data word of an answer
+inline constexpr int kShortAnswerWords = 8;
 
 // Data memory: 16 pages of 256 words from word address 0x1000, in blocks of 8 words.
 inline constexpr uint16_t kDataMemoryBase = 0x1000;
@@ -58,6 +71,9 @@ void PutFrameWord(unsigned char* buffer, int word, uint16_t value);
 
 // Writes the 36 request bytes of txBuf: 0x0055, command, parameter word, 15 payload words.
 void FillTxBuf(uint16_t command, uint16_t parameter, const uint16_t* payload);
+// The same with another word 0 (the data-block request takes frameSync there).
+void FillTxBufWithSync(uint16_t sync, uint16_t command, uint16_t parameter,
+                       const uint16_t* payload);
 
 // Decodes the 36 bytes at the start of rxBuf into PP; returns the answer kind.
 int16_t GetRxBuf36();

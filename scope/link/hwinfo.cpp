@@ -2,15 +2,14 @@
 
 #include <cstring>
 
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
-#include "platform/utility/utility.h"
-#include "scope/app/diagnostics.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
+#include "scope/link/app_calls.h"
 #include "scope/link/com232.h"
+#include "scope/link/exchange.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 uint16_t hwFamily;
 uint16_t sensorModel = 80;
@@ -153,21 +152,9 @@ void ApplyModelRow(const ModelRow& row) {
 }  // namespace
 
 int GetHARDWAREInfo() {
-    txCommand = CMD_HARDWARE_INFO;
-    txParam = 0;
-    FillTxBuf(CMD_HARDWARE_INFO, 0, PP);
-    FlushOutQ(comPort);
-    FlushInQ(comPort);
-    rxResult = 0;
-    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
-    const double t0 = Timer();
-    for (;;) {
-        ProcessSystemEvents();
-        if (Timer() - t0 > comTimeout)
-            return 0;
-        if (rxResult != 0)
-            break;
-    }
+    SendFrame(kHardwareInfo, 0, PP);
+    if (AwaitAnswer(kHardwareInfo).ranOut)
+        return 0;
     if (rxResult != ANSWER_DATA)
         return 0;
 
@@ -177,7 +164,7 @@ int GetHARDWAREInfo() {
     firmwareVersion = FrameWord(rxBuf, 10);
     sensorModel = FrameWord(rxBuf, 11);
     videoScale = FrameWord(rxBuf, 12);
-    if (FrameWord(rxBuf, 1) != CMD_HARDWARE_INFO)
+    if (FrameWord(rxBuf, kAnswerTypeWord) != CMD_HARDWARE_INFO)
         return 0;
 
     SetAxisScalingMode(panelMain, MAIN_VIDEO_GRAPH, VAL_XAXIS, VAL_MANUAL, 1.0, pixelCount);

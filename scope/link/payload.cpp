@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "scope/app/paraset.h"
+#include "scope/paraset.h"
 
 uint16_t PP[kPPWords];
 

@@ -4,12 +4,12 @@
 
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
-#include "platform/utility/utility.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
+#include "scope/link/exchange.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 
 char firmwareInfo[kFirmwareTextLen + 1];
 uint16_t videoData[kVideoPoints];
@@ -21,20 +21,6 @@ namespace {
 void ShowOnMainAndConnect(const char* text) {
     SetCtrlVal(panelMain, MAIN_STATUS, text);
     SetCtrlVal(panelConnect, CONNECT_STATUS, text);
-}
-
-bool TimedOut(double t0) {
-    return Timer() - t0 > comTimeout;
-}
-
-// Reads everything queued (at most the buffer) into rxBuf; 0 on a port error.
-int ReadAllQueued(int queued) {
-    if (queued <= 0)
-        return 0;
-    if (queued > kLinkBufferBytes)
-        queued = kLinkBufferBytes;
-    const int r = ComRd(comPort, reinterpret_cast<char*>(rxBuf), queued);
-    return r < 0 ? 0 : r;
 }
 
 uint16_t* Data64Target(uint16_t type) {
@@ -67,28 +53,15 @@ const char* Data64WaitText(uint16_t offset) {
 }  // namespace
 
 int CheckComLine(int port) {
-    txCommand = CMD_ECHO;
-    txParam = 0;
     CopyVarsToPP(0);
-    FillTxBuf(CMD_ECHO, 0, PP);
-    FlushOutQ(port);
-    FlushInQ(port);
-    ComWrt(port, reinterpret_cast<const char*>(txBuf), kFrameBytes);
-    const double t0 = Timer();
-    rxResult = 0;
+    SendFrameOn(port, kEchoCheck, 0, PP);
+    const AnswerWait w = AwaitAnswer(kEchoCheck);
 
     int result = 0;
-    for (;;) {
-        if (TimedOut(t0)) {
-            SetStatusText("Timeout-RS-232...");
-            result = -1;
-            break;
-        }
-        ProcessSystemEvents();
-        if (rxResult != 0)
-            break;
-    }
-    if (rxResult == ANSWER_DATA) {
+    if (!w.answered) {
+        SetStatusText("Timeout-RS-232...");
+        result = -1;
+    } else if (rxResult == ANSWER_DATA) {
         PP[0] = FrameWord(rxBuf, 0);
         PP[1] = FrameWord(rxBuf, 1);
         if (PP[0] == kSyncFromSensor || PP[1] == kSyncFromSensor) {
@@ -104,99 +77,50 @@ int CheckComLine(int port) {
 }
 
 int GetVERSIONInfo() {
-    DetachRxCallback();
-    FlushInQ(comPort);
-    FlushOutQ(comPort);
-    txCommand = CMD_FIRMWARE_TEXT;
-    txParam = 0;
-    FillTxBuf(CMD_FIRMWARE_TEXT, 0, PP);
-    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
+    SendFrame(kFirmwareText, 0, PP);
     ShowOnMainAndConnect("Waiting for firmware info ...");
+    const AnswerWait w = AwaitAnswer(kFirmwareText);
 
-    const double t0 = Timer();
-    int n = 0;
-    for (;;) {
-        ProcessSystemEvents();
-        n = GetInQLen(comPort);
-        if (TimedOut(t0) || n >= kFirmwareTextLen)
-            break;
-    }
-    const int got = ReadAllQueued(n);
-
-    const int len = static_cast<int>(strnlen(reinterpret_cast<const char*>(rxBuf),
-                                             got < kFirmwareTextLen ? got : kFirmwareTextLen));
+    const int len =
+        static_cast<int>(strnlen(reinterpret_cast<const char*>(rxBuf),
+                                 w.read < kFirmwareTextLen ? w.read : kFirmwareTextLen));
     std::memcpy(firmwareInfo, rxBuf, len);
     firmwareInfo[len] = '\0';
     SetStatusText(firmwareInfo);
 
-    AttachRxCallback();
     FlushInQ(comPort);
     FlushOutQ(comPort);
-    rxResult = 0;
-    return n < 0 ? 0 : n;
+    rxResult = ANSWER_NONE;
+    return w.queued < 0 ? 0 : w.queued;
 }
 
 int PushGETRAW() {
-    FlushInQ(comPort);
-    FlushOutQ(comPort);
-    txCommand = CMD_MEASUREMENT;
-    txParam = 0;
-    FillTxBuf(CMD_MEASUREMENT, 0, PP);
     rxReady = 0;
-    rxResult = 0;
-    if (ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes) == kFrameBytes) {
+    if (SendFrame(kMeasurement, 0, PP) == kFrameBytes)
         SetCtrlVal(panelMain, MAIN_STATUS, "Line Ok!");
-    }
-    const double t0 = Timer();
-    for (;;) {
-        ProcessSystemEvents();
-        if (rxResult == ANSWER_MEASUREMENT)
-            return ANSWER_MEASUREMENT;
-        if (TimedOut(t0)) {
-            SetCtrlVal(panelMain, MAIN_STATUS, "Timeout RS232-Line!");
-            transferState = 1;
-            return 0;
-        }
-    }
+    if (AwaitAnswer(kMeasurement).answered)
+        return ANSWER_MEASUREMENT;
+    SetCtrlVal(panelMain, MAIN_STATUS, "Timeout RS232-Line!");
+    transferState = 1;
+    return 0;
 }
 
 int ReadData64(uint16_t offset, uint16_t type) {
-    txCommand = CMD_DATA64;
-    FlushOutQ(comPort);
-    FlushInQ(comPort);
-    std::memset(txBuf, 0, kFrameBytes);
-    PutFrameWord(txBuf, 0, frameSync);
-    PutFrameWord(txBuf, 1, CMD_DATA64);
-    PutFrameWord(txBuf, 2, offset);
-    PutFrameWord(txBuf, 3, type);
-    ComWrt(comPort, reinterpret_cast<const char*>(txBuf), kFrameBytes);
+    uint16_t payload[kPayloadWords] = {type};
+    SendFrame(kDataBlock, offset, payload);
     SetCtrlVal(panelMain, MAIN_STATUS, Data64WaitText(offset));
-
-    const double t0 = Timer();
-    bool ranOut = false;
-    int n = 0;
-    for (;;) {
-        ProcessSystemEvents();
-        n = GetInQLen(comPort);
-        if (TimedOut(t0)) {
-            ranOut = true;
-            break;
-        }
-        if (n >= kData64Bytes)
-            break;
-    }
-    const int r = ReadAllQueued(n);
+    const AnswerWait w = AwaitAnswer(kDataBlock);
 
     int result = 0;
     const char* text;
     // A block that would run past the curve's end is refused: the curves hold 256 points.
-    if (r == kData64Bytes && offset <= kVideoPoints - kData64Points) {
+    if (w.read == kData64Bytes && offset <= kVideoPoints - kData64Points) {
         uint16_t* target = Data64Target(type);
         for (int i = 0; i < kData64Points; ++i)
             target[offset + i] = FrameWord(rxBuf, i);
         text = "Data[64] block received!";
         result = 1;
-    } else if (ranOut || r < kData64Bytes) {
+    } else if (w.ranOut || w.read < kData64Bytes) {
         text = "Timeout-RS-232 while reading 64 data-words!";
     } else {
         text = "More than 64 data-words !";

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scope/app/paraset.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
+#include "scope/paraset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(rxBuf, 0, sizeof rxBuf);

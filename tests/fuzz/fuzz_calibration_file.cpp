@@ -16,9 +16,9 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/callbacks.h"
-#include "scope/app/paraset.h"
-#include "scope/scope_uir.h"
 #include "scope/app/startup.h"
+#include "scope/paraset.h"
+#include "scope/scope_uir.h"
 #include "scope/state.h"
 #include "tests/fuzz/target_support.h"
 

@@ -14,13 +14,13 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/para_files.h"
-#include "scope/app/paraset.h"
-#include "scope/scope_uir.h"
 #include "scope/app/startup.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
 #include "scope/link/hwinfo.h"
 #include "scope/link/payload.h"
+#include "scope/paraset.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "tests/fuzz/target_support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/colors.h"
-#include "scope/app/paraset.h"
+#include "scope/link/payload.h"
+#include "scope/paraset.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"
-#include "scope/link/payload.h"
 #include "tests/scope_support/scope_fixture.h"
 
 namespace {

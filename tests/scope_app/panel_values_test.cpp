@@ -9,7 +9,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/colors.h"
-#include "scope/app/paraset.h"
+#include "scope/paraset.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"
 #include "tests/scope_support/scope_fixture.h"

@@ -1,5 +1,5 @@
 // Defaults and range rules of the two parameter sets.
-#include "scope/app/paraset.h"
+#include "scope/paraset.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
-#include "scope/app/paraset.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
 #include "scope/link/frame.h"
 #include "scope/link/queries.h"
+#include "scope/paraset.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "tests/scope_support/scope_fixture.h"
 
 namespace {

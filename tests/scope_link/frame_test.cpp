@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "scope/app/paraset.h"
 #include "scope/link/payload.h"
+#include "scope/paraset.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scope/app/paraset.h"
+#include "scope/paraset.h"
 
 namespace {
 

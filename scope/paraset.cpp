@@ -1,4 +1,4 @@
-#include "scope/app/paraset.h"
+#include "scope/paraset.h"
 
 ParaSet<0> para0;
 ParaSet<1> para1;
