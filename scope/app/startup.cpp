@@ -42,11 +42,16 @@ struct PanelLoad {
     int* handle;
     bool child;
 };
+// clang-format off
 constexpr PanelLoad kPanelLoads[] = {
-    {RES_MAIN, &panelMain, false},  {RES_PARA1, &panelPara1, true},
-    {RES_PARA2, &panelPara2, true}, {RES_DIAG, &panelDiag, true},
-    {RES_CALIB, &panelCalib, true}, {RES_CONNECT, &panelConnect, true},
+    {RES_MAIN,    &panelMain,    false},
+    {RES_PARA1,   &panelPara1,   true},
+    {RES_PARA2,   &panelPara2,   true},
+    {RES_DIAG,    &panelDiag,    true},
+    {RES_CALIB,   &panelCalib,   true},
+    {RES_CONNECT, &panelConnect, true},
 };
+// clang-format on
 
 // The resource file lies beside the program, whatever the working directory.
 bool LoadPanels() {
