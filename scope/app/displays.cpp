@@ -1,7 +1,10 @@
 #include "scope/app/displays.h"
 
+#include <iterator>
+
 #include "platform/ui/ui.h"
 #include "scope/app/colors.h"
+#include "scope/app/control_attributes.h"
 #include "scope/app/paraset.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"
@@ -150,7 +153,7 @@ void ShowLamps() {
 }
 
 void SetResult(int control, bool dimmed, const char* text) {
-    SetCtrlAttribute(panelDiag, control, ATTR_DIMMED, dimmed ? 1 : 0);
+    Dim(panelDiag, control, dimmed);
     if (text)
         SetCtrlVal(panelDiag, control, text);
 }
@@ -236,8 +239,8 @@ void PlotVIDEOBarGraph() {
     const int p = MeasuredPosition();
 
     SetCtrlVal(panelMain, MAIN_VALUE_MM, evalValueUm / 1000.0);
-    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, para1.umSlope * static_cast<double>(U) / 1024000.0);
-    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, para1.umSlope * static_cast<double>(L) / 1024000.0);
+    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, PixelsToMm(U));
+    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, PixelsToMm(L));
 
     ColourValues(S, U, L);
 
@@ -260,6 +263,6 @@ void PlotVIDEOBarGraph() {
 
 void SetAnalogDisplaysVisible(bool visible) {
     for (int c : {MAIN_ANALOG, MAIN_ANALOG_MAX, MAIN_ANALOG_MIN, MAIN_RESET, MAIN_ANALOG_GROUP}) {
-        SetCtrlAttribute(panelMain, c, ATTR_VISIBLE, visible ? 1 : 0);
+        Show(panelMain, c, visible);
     }
 }

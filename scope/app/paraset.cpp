@@ -94,3 +94,7 @@ void ApplyRangeRules(uint16_t pixelCount) {
     ApplyRules(para0, kPara0Fields, pixelCount);
     ApplyRules(para1, kPara1Fields, pixelCount);
 }
+
+double PixelsToMm(uint32_t pixels) {
+    return para1.umSlope * static_cast<double>(pixels) / 1024000.0;
+}

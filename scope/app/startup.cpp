@@ -184,8 +184,8 @@ void InitPanelAttributes() {
         SetCtrlAttribute(panelPara2, PARA2_VTHDMODE, ATTR_DIMMED, 0);
     }
 
-    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, para1.umSlope * 1.0 * para0.upperTolerance / 1024000.0);
-    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, para1.umSlope * 1.0 * para0.lowerTolerance / 1024000.0);
+    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, PixelsToMm(para0.upperTolerance));
+    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, PixelsToMm(para0.lowerTolerance));
 
     ResetHelpBoxes();
 }
