@@ -100,9 +100,7 @@ SCOPE_CTRL_CALLBACK(CC_CHECKEdge) {
 }
 
 SCOPE_CTRL_CALLBACK(CC_SLIDEVideoLowLimit) {
-    if (event == EVENT_RIGHT_CLICK)
-        ToggleHelpBox(panel, control, kHelpLowLimit);
-    return 0;
+    return HelpOnly(panel, control, event, kHelpLowLimit);
 }
 
 SCOPE_CTRL_CALLBACK(CC_DROP_PaperTrigMode) {

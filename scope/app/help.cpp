@@ -210,6 +210,12 @@ void ToggleHelpBox(int panel, int control, const char* text) {
     SetCtrlVal(boxPanel, box, text);
 }
 
+int HelpOnly(int panel, int control, int event, const char* text) {
+    if (event == EVENT_RIGHT_CLICK)
+        ToggleHelpBox(panel, control, text);
+    return 0;
+}
+
 void ResetHelpBoxes() {
     for (int c : {MAIN_HELPTEXT1, MAIN_HELPTEXT2}) {
         SetCtrlAttribute(panelMain, c, ATTR_LEFT, 10);

@@ -9,6 +9,9 @@ void AttachTooltips();
 // placement are ignored.
 void ToggleHelpBox(int panel, int control, const char* text);
 
+// The whole callback of a control that does nothing but show its help on a right click.
+int HelpOnly(int panel, int control, int event, const char* text);
+
 // Hides all three boxes, puts the main ones back at their resting place with their names.
 void ResetHelpBoxes();
 

@@ -47,12 +47,6 @@ constexpr const char* kHelpFilter =
 constexpr const char* kHelpLinearCorr =
     "FREE USE:\nDrop-down element ... \nfree use ...          \nfree use ...";
 
-int HelpOnly(int panel, int control, int event, const char* text) {
-    if (event == EVENT_RIGHT_CLICK)
-        ToggleHelpBox(panel, control, text);
-    return 0;
-}
-
 // Both millimetre displays show the tolerance just edited.
 void ShowToleranceMm(uint16_t v) {
     const double t = PixelsToMm(v);
