@@ -42,3 +42,12 @@ void ShowHelpPopup(int control) {
     if (const char* text = HelpText(control))
         MessagePopup(kHelpTitle, text);
 }
+
+int CommitOrHelp(int control, int event, void (*commit)()) {
+    if (event == EVENT_COMMIT && commit != nullptr) {
+        commit();
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpPopup(control);
+    }
+    return 0;
+}
