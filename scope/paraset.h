@@ -96,3 +96,7 @@ void SetParaDefaults();
 
 // Applies the range rules of both sets against the given pixel count.
 void ApplyRangeRules(uint16_t pixelCount);
+
+// A length in pixels in millimetres on the calibrated scale: umSlope is micrometres per pixel
+// times 1024.
+double PixelsToMm(uint32_t pixels);

@@ -118,19 +118,13 @@ LOADER_CTRL_CALLBACK(CBF_ButtonClearWindow) {
 
 // Port and baud index take effect at the next connect and are stored on exit.
 LOADER_CTRL_CALLBACK(CBF_EditSelectComPort) {
-    if (event == EVENT_RIGHT_CLICK)
-        ShowHelpPopup(control);
-    return 0;
+    return CommitOrHelp(control, event, nullptr);
 }
 
 LOADER_CTRL_CALLBACK(CBF_EditSelectBaudrate) {
-    if (event == EVENT_RIGHT_CLICK)
-        ShowHelpPopup(control);
-    return 0;
+    return CommitOrHelp(control, event, nullptr);
 }
 
 LOADER_CTRL_CALLBACK(CBF_DispStatus) {
-    if (event == EVENT_RIGHT_CLICK)
-        ShowHelpPopup(control);
-    return 0;
+    return CommitOrHelp(control, event, nullptr);
 }

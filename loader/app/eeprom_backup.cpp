@@ -221,19 +221,9 @@ void WriteEEPROMBackup() {
 }
 
 LOADER_CTRL_CALLBACK(CBF_ButtonReadEEPROM) {
-    if (event == EVENT_COMMIT) {
-        CommitReadEEPROMBackup();
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpPopup(control);
-    }
-    return 0;
+    return CommitOrHelp(control, event, CommitReadEEPROMBackup);
 }
 
 LOADER_CTRL_CALLBACK(CBF_ButtonSaveEEPROM) {
-    if (event == EVENT_COMMIT) {
-        CommitRestoreEEPROMBackup();
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpPopup(control);
-    }
-    return 0;
+    return CommitOrHelp(control, event, CommitRestoreEEPROMBackup);
 }

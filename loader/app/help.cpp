@@ -16,8 +16,7 @@ struct HelpRow {
 constexpr HelpRow kHelpTexts[] = {
     {FWUD_CONNECT,    "Try to connect sensor."},                                  // CBF_ButtonTryToConnect
     {FWUD_COMPORT,    "Select a serial COM-PORT."},                               // CBF_EditSelectComPort
-    {FWUD_BAUDINDEX,  "Select the Baudrate for data transfer. \n\nAttention! Sensor and user surface \n"
-                      "must work with the same Baudrate. "},                      // CBF_EditSelectBaudrate
+    {FWUD_BAUDINDEX,  "Select the Baudrate for data transfer. \n\nAttention! Sensor and user surface \nmust work with the same Baudrate. "},  // CBF_EditSelectBaudrate
     {FWUD_READEEPROM, "Read EEPROM data and store backup on hard disk!"},         // CBF_ButtonReadEEPROM
     {FWUD_SAVEEEPROM, "Save a selectable backup of EEPROM data to sensor."},      // CBF_ButtonSaveEEPROM
     {FWUD_EEPROMFILE, "Dislays EEPROM backup File."},                             // CBF_DispEEPROMTransferFile
@@ -42,4 +41,13 @@ const char* HelpText(int control) {
 void ShowHelpPopup(int control) {
     if (const char* text = HelpText(control))
         MessagePopup(kHelpTitle, text);
+}
+
+int CommitOrHelp(int control, int event, void (*commit)()) {
+    if (event == EVENT_COMMIT && commit != nullptr) {
+        commit();
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpPopup(control);
+    }
+    return 0;
 }

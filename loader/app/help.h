@@ -4,3 +4,7 @@
 
 // The "INFO!" popup with the control's help text; controls without one are ignored.
 void ShowHelpPopup(int control);
+
+// The whole callback of a firmware-update control: commit (when given) runs on a commit, the
+// control's help pops up on a right click.
+int CommitOrHelp(int control, int event, void (*commit)());

@@ -257,21 +257,11 @@ void LoadFirmwareIni() {
 }
 
 LOADER_CTRL_CALLBACK(CBF_ButtonReadFW) {
-    if (event == EVENT_COMMIT) {
-        CommitLoadPackageForUpdate();
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpPopup(control);
-    }
-    return 0;
+    return CommitOrHelp(control, event, CommitLoadPackageForUpdate);
 }
 
 LOADER_CTRL_CALLBACK(CBF_DispEEPROMTransferFile) {
-    if (event == EVENT_COMMIT) {
-        CommitLoadPackageFromBackupDisplay();
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpPopup(control);
-    }
-    return 0;
+    return CommitOrHelp(control, event, CommitLoadPackageFromBackupDisplay);
 }
 
 LOADER_CTRL_CALLBACK(CBF_ButtonSaveInifile) {

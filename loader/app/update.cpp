@@ -326,19 +326,9 @@ void DownloadSRecordFile(int which) {
 }
 
 LOADER_CTRL_CALLBACK(CBF_ButtonArmJX) {
-    if (event == EVENT_COMMIT) {
-        CommitArmUpdate();
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpPopup(control);
-    }
-    return 0;
+    return CommitOrHelp(control, event, CommitArmUpdate);
 }
 
 LOADER_CTRL_CALLBACK(CBF_ButtonDisarmJX) {
-    if (event == EVENT_COMMIT) {
-        CommitDisarmUpdate();
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpPopup(control);
-    }
-    return 0;
+    return CommitOrHelp(control, event, CommitDisarmUpdate);
 }

@@ -1,11 +1,10 @@
 #include "platform/rs232/port_map.h"
 
-#include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string_view>
+#include <cstring>
+#include <vector>
 
+#include "platform/inifile/inifile.h"
 #include "platform/utility/utility.h"
 
 namespace rs232 {
@@ -17,71 +16,41 @@ constexpr const char* kMapSection = "PORTS";
 constexpr const char* kEnvPrefix = "MIRX_COM";
 constexpr const char* kItemPrefix = "COM";
 constexpr const char* kFallbackPrefix = "/dev/ttyS";
-// A port map is a handful of lines; reading stops here so that a stray huge file costs nothing.
-constexpr std::streamsize kMaxMapFileBytes = 64 * 1024;
+// Filled into the value buffer before reading: any byte but zero.
+constexpr char kUnwritten = '\xFF';
 
-std::string_view Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-std::string ReadMapFile() {
+// The node item `item` of the map file names; empty when the file, its section or the item is
+// missing, or when the value cannot be a path: one holding a zero byte would open the node named
+// by the part before it, so such a line is refused as a malformed one is.
+std::string MappedDevice(const std::string& item) {
     char dir[MAX_DIRNAME_LEN];
     char path[MAX_PATHNAME_LEN];
-    if (GetProjectDir(dir) != 0 || MakePathname(dir, kMapFileName, path) != 0)
+    long fileSize = 0;
+    if (GetProjectDir(dir) != 0 || MakePathname(dir, kMapFileName, path) != 0 ||
+        GetFileInfo(path, &fileSize) != 1 || fileSize < 0 ||
+        static_cast<unsigned long>(fileSize) > INI_MAX_FILE_BYTES)
         return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    IniText ini = Ini_New(0);
+    if (ini == nullptr)
         return {};
-    std::string text(static_cast<size_t>(kMaxMapFileBytes), '\0');
-    in.read(text.data(), kMaxMapFileBytes);
-    text.resize(static_cast<size_t>(in.gcount()));
-    return text;
-}
-
-// Value of item `item` in section `section` of INI text, names compared regardless of case and
-// surrounding blanks, enclosing double quotes removed; empty when there is none.
-std::string FindIniItem(const std::string& text, const std::string& section,
-                        const std::string& item) {
-    std::istringstream lines(text);
-    std::string line;
-    bool inSection = false;
-    while (std::getline(lines, line)) {
-        const std::string_view l = Trim(line);
-        if (l.empty() || l.front() == ';' || l.front() == '#')
-            continue;
-        if (l.front() == '[') {
-            const auto close = l.find(']');
-            inSection =
-                close != std::string_view::npos && SameName(Trim(l.substr(1, close - 1)), section);
-            continue;
-        }
-        const auto equals = l.find('=');
-        if (!inSection || equals == std::string_view::npos)
-            continue;
-        if (!SameName(Trim(l.substr(0, equals)), item))
-            continue;
-        std::string_view value = Trim(l.substr(equals + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-            value = value.substr(1, value.size() - 2);
-        }
-        return std::string(value);
-    }
-    return {};
+    // No value is longer than the file, so it is never cut; one that fills the buffer all the
+    // same (the file grew since) is refused.
+    std::vector<char> value(static_cast<std::size_t>(fileSize) + 2, kUnwritten);
+    const bool found =
+        Ini_ReadFromFile(ini, path) == 0 &&
+        Ini_GetStringIntoBuffer(ini, kMapSection, item.c_str(), value.data(), value.size()) == 1;
+    Ini_Dispose(ini);
+    if (!found)
+        return {};
+    // The value is copied whole, zero bytes included, and ended by a zero byte after which the
+    // buffer is as it was filled: the first zero byte ends the value only if it is the last one.
+    const std::size_t length = std::strlen(value.data());
+    std::size_t end = value.size() - 1;
+    while (value[end] != '\0')
+        --end;
+    if (length != end || length + 1 == value.size())
+        return {};
+    return std::string(value.data(), length);
 }
 
 }  // namespace
@@ -92,7 +61,7 @@ std::string DeviceForPort(int port) {
     if (env != nullptr && env[0] != '\0')
         return env;
 
-    std::string mapped = FindIniItem(ReadMapFile(), kMapSection, kItemPrefix + number);
+    std::string mapped = MappedDevice(kItemPrefix + number);
     if (!mapped.empty())
         return mapped;
 

@@ -33,10 +33,18 @@ PortOrCode Lookup(int number) {
     return {port, port != nullptr ? 0 : kComErrPortNotOpen};
 }
 
-int HandshakeResult(ComPort& port, bool ok) {
-    if (ok)
+// Mode 1 turns the handshake on, 0 off; a device that refuses loses the line.
+int SetHandshake(int number, int mode, bool (*set)(int fd, bool on)) {
+    auto [p, code] = Lookup(number);
+    if (p == nullptr)
+        return code;
+    if (mode != 0 && mode != 1)
+        return kComErrInvalidParameter;
+    if (p->lineLost)
+        return kComErrUnknownIO;
+    if (set(p->fd, mode == 1))
         return 0;
-    rs232::LoseLine(port);
+    rs232::LoseLine(*p);
     return kComErrUnknownIO;
 }
 
@@ -71,25 +79,11 @@ int SetComTime(int port, double seconds) {
 }
 
 int SetCTSMode(int port, int mode) {
-    auto [p, code] = Lookup(port);
-    if (p == nullptr)
-        return code;
-    if (mode != 0 && mode != 1)
-        return kComErrInvalidParameter;
-    if (p->lineLost)
-        return kComErrUnknownIO;
-    return HandshakeResult(*p, rs232::SetHardwareHandshake(p->fd, mode == 1));
+    return SetHandshake(port, mode, rs232::SetHardwareHandshake);
 }
 
 int SetXMode(int port, int mode) {
-    auto [p, code] = Lookup(port);
-    if (p == nullptr)
-        return code;
-    if (mode != 0 && mode != 1)
-        return kComErrInvalidParameter;
-    if (p->lineLost)
-        return kComErrUnknownIO;
-    return HandshakeResult(*p, rs232::SetSoftwareHandshake(p->fd, mode == 1));
+    return SetHandshake(port, mode, rs232::SetSoftwareHandshake);
 }
 
 int FlushInQ(int port) {

@@ -66,7 +66,7 @@ bool AlreadySet(const Control& c, int attribute, int value) {
         case ATTR_DIMMED:
             return c.dimmed == (value != 0);
         case ATTR_VISIBLE:
-            return c.visible == (value != 0) && !c.spec.onTop;
+            return c.visible == (value != 0) && !c.definition.onTop;
         case ATTR_FRAME_COLOR:
             return c.frameColor == value;
         case ATTR_TEXT_COLOR:
@@ -94,7 +94,7 @@ int SetInt(Control& c, int attribute, int value) {
             return 0;
         case ATTR_LEFT:
         case ATTR_TOP:
-            (attribute == ATTR_LEFT ? c.spec.left : c.spec.top) =
+            (attribute == ATTR_LEFT ? c.definition.left : c.definition.top) =
                 std::clamp(value, -kMaxCoordinate, kMaxCoordinate);
             ApplyGeometry(c);
             return 0;
@@ -102,8 +102,8 @@ int SetInt(Control& c, int attribute, int value) {
         case ATTR_HEIGHT:
             if (value < 0)
                 return UIE_INVALID_INDEX;
-            c.spec.sizeToText = false;  // a size the program sets is kept
-            (attribute == ATTR_WIDTH ? c.spec.width : c.spec.height) =
+            c.definition.sizeToText = false;  // a size the program sets is kept
+            (attribute == ATTR_WIDTH ? c.definition.width : c.definition.height) =
                 std::min(value, kMaxCoordinate);
             ApplyGeometry(c);
             return 0;
@@ -139,11 +139,11 @@ int SetInt(Control& c, int attribute, int value) {
             ApplyGeometry(c);
             return 0;
         case ATTR_PRECISION:
-            if (!HasPrecision(c.spec.kind))
+            if (!HasPrecision(c.definition.kind))
                 return UIE_INVALID_ATTRIBUTE;
             if (value < 0 || value > kMaxPrecision)
                 return UIE_INVALID_INDEX;
-            c.spec.precision = value;
+            c.definition.precision = value;
             ApplyPrecision(c);
             return 0;
         case ATTR_STRIP_CHART_SCROLL:
@@ -161,26 +161,26 @@ int SetInt(Control& c, int attribute, int value) {
         case ATTR_POINTS_PER_SCREEN:
             return strip ? strip->SetPointsPerScreen(value) : UIE_INVALID_ATTRIBUTE;
         case ATTR_MAX_ENTRY_LENGTH:
-            if (c.spec.kind == Kind::TextBox) {
+            if (c.definition.kind == Kind::TextBox) {
                 if (value < 0)
                     return UIE_INVALID_INDEX;
-                c.spec.maxLength = value;
+                c.definition.maxLength = value;
                 c.text = FitTextBox(c, c.text);
                 ShowValue(c);
                 return 0;
             }
-            if (c.spec.kind != Kind::String)
+            if (c.definition.kind != Kind::String)
                 return UIE_INVALID_ATTRIBUTE;
             if (value < 0)
                 return UIE_INVALID_INDEX;
             ApplyEntry(c, value, c.passwordMask);
             return 0;
         case ATTR_PASSWORD_MASK_CHARACTER:
-            if (c.spec.kind != Kind::String)
+            if (c.definition.kind != Kind::String)
                 return UIE_INVALID_ATTRIBUTE;
             if (value < 0 || value > 0xFFFF)
                 return UIE_INVALID_INDEX;
-            ApplyEntry(c, c.spec.maxLength, value);
+            ApplyEntry(c, c.definition.maxLength, value);
             return 0;
         default:
             return IsStringAttribute(attribute) ? UIE_TYPE_MISMATCH : UIE_INVALID_ATTRIBUTE;
@@ -198,10 +198,10 @@ int GetInt(const Control& c, int attribute, int* value) {
             *value = c.visible ? 1 : 0;
             return 0;
         case ATTR_LEFT:
-            *value = c.spec.left;
+            *value = c.definition.left;
             return 0;
         case ATTR_TOP:
-            *value = c.spec.top;
+            *value = c.definition.top;
             return 0;
         case ATTR_WIDTH:
             *value = c.body->width();
@@ -225,9 +225,9 @@ int GetInt(const Control& c, int attribute, int* value) {
             *value = c.pointSize;
             return 0;
         case ATTR_PRECISION:
-            if (!HasPrecision(c.spec.kind))
+            if (!HasPrecision(c.definition.kind))
                 return UIE_INVALID_ATTRIBUTE;
-            *value = c.spec.precision;
+            *value = c.definition.precision;
             return 0;
         case ATTR_STRIP_CHART_SCROLL:
             if (!strip)
@@ -250,12 +250,12 @@ int GetInt(const Control& c, int attribute, int* value) {
             *value = strip->PointsPerScreen();
             return 0;
         case ATTR_MAX_ENTRY_LENGTH:
-            if (c.spec.kind != Kind::String && c.spec.kind != Kind::TextBox)
+            if (c.definition.kind != Kind::String && c.definition.kind != Kind::TextBox)
                 return UIE_INVALID_ATTRIBUTE;
-            *value = c.spec.maxLength;
+            *value = c.definition.maxLength;
             return 0;
         case ATTR_PASSWORD_MASK_CHARACTER:
-            if (c.spec.kind != Kind::String)
+            if (c.definition.kind != Kind::String)
                 return UIE_INVALID_ATTRIBUTE;
             *value = c.passwordMask;
             return 0;

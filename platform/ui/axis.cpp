@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/ui.h"
+
 namespace mirx::ui {
 
 namespace {
@@ -15,6 +17,24 @@ const QColor kGridColor(0xD8, 0xD8, 0xD8);
 const QColor kFrameColor(0x60, 0x60, 0x60);
 
 }  // namespace
+
+int ChangeAxis(std::array<AxisSetting, 2>& axes, int axis, int mode, double min, double max,
+               bool* changed) {
+    *changed = false;
+    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS)
+        return UIE_INVALID_INDEX;
+    if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE)
+        return UIE_INVALID_INDEX;
+    AxisSetting next = axes[axis];
+    next.mode = mode;
+    if (mode == VAL_MANUAL) {
+        next.min = min;
+        next.max = max;
+    }
+    *changed = !(next == axes[axis]);
+    axes[axis] = next;
+    return 0;
+}
 
 Span DrawSpan(double min, double max) {
     if (std::isnan(min) || std::isnan(max))

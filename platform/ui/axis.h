@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct AxisSetting {
     double max = 10;
     bool operator==(const AxisSetting&) const = default;
 };
+
+// Puts a scaling mode on axis VAL_XAXIS or VAL_LEFT_YAXIS, and for VAL_MANUAL its range.
+// 0 with *changed saying whether the setting is now another, or UIE_INVALID_INDEX for another
+// axis or mode.
+int ChangeAxis(std::array<AxisSetting, 2>& axes, int axis, int mode, double min, double max,
+               bool* changed);
 
 // A usable span for drawing: an empty or reversed manual range, or no data to autoscale,
 // still gives a range of non-zero width, so the graph goes on being drawn.

@@ -21,6 +21,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/ui/color.h"
 #include "platform/ui/events.h"
 #include "platform/ui/frame_gate.h"
 #include "platform/ui/graph_widget.h"
@@ -36,10 +37,6 @@ constexpr int kDefaultLedOff = 0x404040;
 constexpr int kCaptionGap = 1;
 constexpr int kBoxMargin = 3;
 constexpr const char* kApplicationFont = "NIApp";
-
-QColor ToColor(int rgb) {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
 
 QString Q(const std::string& s) {
     return DisplayText(s);
@@ -136,7 +133,7 @@ bool HasCaption(Kind kind) {
 }
 
 double SliderScale(const Control& c) {
-    return std::pow(10.0, c.spec.precision);
+    return std::pow(10.0, c.definition.precision);
 }
 
 int SliderPosition(const Control& c, double v) {
@@ -148,9 +145,10 @@ int SliderPosition(const Control& c, double v) {
 }
 
 QString CaptionText(const Control& c) {
-    QString text = Q(c.spec.label);
-    if (c.spec.kind == Kind::Slider) {
-        text += QStringLiteral(": ") + Q(FormatNumber(c.number, c.spec.dataType, c.spec.precision));
+    QString text = Q(c.definition.label);
+    if (c.definition.kind == Kind::Slider) {
+        text += QStringLiteral(": ") +
+                Q(FormatNumber(c.number, c.definition.dataType, c.definition.precision));
     }
     return text;
 }
@@ -167,8 +165,8 @@ void ShowLineText(QLineEdit* e, const std::string& text) {
 
 QWidget* MakeBody(Control& c, QWidget* parent) {
     const int panel = c.panel;
-    const int id = c.spec.id;
-    const ControlSpec& s = c.spec;
+    const int id = c.definition.id;
+    const ControlDefinition& s = c.definition;
     switch (s.kind) {
         case Kind::CommandButton:
         case Kind::PictureButton: {
@@ -203,7 +201,7 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
         case Kind::Numeric: {
             auto* n = new QDoubleSpinBox(parent);
             n->setKeyboardTracking(false);
-            n->setRange(c.spec.min.value_or(-DBL_MAX), c.spec.max.value_or(DBL_MAX));
+            n->setRange(c.definition.min.value_or(-DBL_MAX), c.definition.max.value_or(DBL_MAX));
             n->setSingleStep(s.increment);
             n->setAccelerated(true);
             if (s.indicator) {
@@ -220,9 +218,9 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
                 r->addItem(Q(item.label));
             QObject::connect(r, &QComboBox::activated, r, [panel, id](int index) {
                 Control* c = FindControl(panel, id);
-                if (!c || index < 0 || index >= static_cast<int>(c->spec.items.size()))
+                if (!c || index < 0 || index >= static_cast<int>(c->definition.items.size()))
                     return;
-                UserSetNumber(panel, id, c->spec.items[index].value, true);
+                UserSetNumber(panel, id, c->definition.items[index].value, true);
             });
             return r;
         }
@@ -258,8 +256,8 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
             t->setReadOnly(s.indicator);
             t->setLineWrapMode(QPlainTextEdit::NoWrap);
             QObject::connect(t, &QPlainTextEdit::textChanged, t, [panel, id, t] {
-                if (const Control* c = FindControl(panel, id); c && c->spec.maxLength > 0)
-                    DropOverflow(t, c->spec.maxLength);
+                if (const Control* c = FindControl(panel, id); c && c->definition.maxLength > 0)
+                    DropOverflow(t, c->definition.maxLength);
                 UserSetText(panel, id, t->toPlainText().toStdString().c_str(), false);
             });
             return t;
@@ -358,33 +356,36 @@ std::string FormatNumber(double value, DataType type, int precision) {
 }
 
 GraphWidget* GraphOf(const Control* c) {
-    return c && c->spec.kind == Kind::Graph ? static_cast<GraphWidget*>(c->body.data()) : nullptr;
+    return c && c->definition.kind == Kind::Graph ? static_cast<GraphWidget*>(c->body.data())
+                                                  : nullptr;
 }
 
 StripChartWidget* StripOf(const Control* c) {
-    return c && c->spec.kind == Kind::StripChart ? static_cast<StripChartWidget*>(c->body.data())
-                                                 : nullptr;
+    return c && c->definition.kind == Kind::StripChart
+               ? static_cast<StripChartWidget*>(c->body.data())
+               : nullptr;
 }
 
 void BuildControl(Control& c, QWidget* panelWidget) {
     c.body = MakeBody(c, panelWidget);
-    c.body->setFocusPolicy(c.spec.kind == Kind::TextMessage || c.spec.kind == Kind::Decoration ||
-                                   c.spec.kind == Kind::Picture || c.spec.kind == Kind::Led
-                               ? Qt::NoFocus
-                               : Qt::StrongFocus);
-    if (HasCaption(c.spec.kind) && !c.spec.label.empty()) {
+    c.body->setFocusPolicy(
+        c.definition.kind == Kind::TextMessage || c.definition.kind == Kind::Decoration ||
+                c.definition.kind == Kind::Picture || c.definition.kind == Kind::Led
+            ? Qt::NoFocus
+            : Qt::StrongFocus);
+    if (HasCaption(c.definition.kind) && !c.definition.label.empty()) {
         c.caption = new QLabel(panelWidget);
         c.caption->setTextFormat(Qt::PlainText);
         c.caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    if (c.spec.kind == Kind::String && c.spec.maxLength > 0) {
-        static_cast<QLineEdit*>(c.body.data())->setMaxLength(c.spec.maxLength);
+    if (c.definition.kind == Kind::String && c.definition.maxLength > 0) {
+        static_cast<QLineEdit*>(c.body.data())->setMaxLength(c.definition.maxLength);
     }
     ApplyPrecision(c);
     ShowValue(c);
     ApplyLook(c);
     ApplyGeometry(c);
-    WatchControlWidget(c.body, c.panel, c.spec.id);
+    WatchControlWidget(c.body, c.panel, c.definition.id);
 }
 
 void ShowValue(Control& c) {
@@ -392,7 +393,7 @@ void ShowValue(Control& c) {
     if (!w)
         return;
     const QSignalBlocker block(w);
-    const ControlSpec& s = c.spec;
+    const ControlDefinition& s = c.definition;
     switch (s.kind) {
         case Kind::ToggleButton: {
             auto* b = static_cast<QPushButton*>(w);
@@ -457,8 +458,8 @@ void ShowValue(Control& c) {
             l->setText(Q(c.text));
             if (s.sizeToText) {
                 l->adjustSize();
-                c.spec.width = l->width();
-                c.spec.height = l->height();
+                c.definition.width = l->width();
+                c.definition.height = l->height();
             }
             break;
         }
@@ -529,18 +530,19 @@ void ApplyPrecision(Control& c) {
     if (!c.body)
         return;
     const QSignalBlocker block(c.body.data());
-    if (c.spec.kind == Kind::Numeric) {
+    if (c.definition.kind == Kind::Numeric) {
         auto* n = static_cast<QDoubleSpinBox*>(c.body.data());
-        const bool whole = c.spec.dataType == DataType::U16 || c.spec.dataType == DataType::Int;
-        n->setDecimals(whole ? 0 : c.spec.precision);
+        const bool whole =
+            c.definition.dataType == DataType::U16 || c.definition.dataType == DataType::Int;
+        n->setDecimals(whole ? 0 : c.definition.precision);
         // setDecimals rounds the range; put back the exact one and the value.
-        n->setRange(c.spec.min.value_or(-DBL_MAX), c.spec.max.value_or(DBL_MAX));
+        n->setRange(c.definition.min.value_or(-DBL_MAX), c.definition.max.value_or(DBL_MAX));
         n->setValue(c.number);
-    } else if (c.spec.kind == Kind::Slider) {
+    } else if (c.definition.kind == Kind::Slider) {
         auto* sl = static_cast<QSlider*>(c.body.data());
-        sl->setRange(SliderPosition(c, c.spec.min.value_or(0)),
-                     SliderPosition(c, c.spec.max.value_or(65535)));
-        sl->setSingleStep(std::max(1, SliderPosition(c, c.spec.increment)));
+        sl->setRange(SliderPosition(c, c.definition.min.value_or(0)),
+                     SliderPosition(c, c.definition.max.value_or(65535)));
+        sl->setSingleStep(std::max(1, SliderPosition(c, c.definition.increment)));
         sl->setPageStep(std::max(1, (sl->maximum() - sl->minimum()) / 10));
         sl->setValue(SliderPosition(c, c.number));
         if (c.caption)
@@ -553,7 +555,7 @@ void ApplyEntry(Control& c, int maxLength, int maskCharacter) {
     if (!e)
         return;
     const QSignalBlocker block(e);
-    c.spec.maxLength = maxLength;
+    c.definition.maxLength = maxLength;
     e->setMaxLength(maxLength > 0 ? maxLength : 32767);
     c.passwordMask = maskCharacter;
     if (maskCharacter) {
@@ -569,7 +571,7 @@ void ApplyEntry(Control& c, int maxLength, int maskCharacter) {
 void ApplyGeometry(Control& c) {
     if (!c.body)
         return;
-    const ControlSpec& s = c.spec;
+    const ControlDefinition& s = c.definition;
     if (s.sizeToText) {
         c.body->move(s.left, s.top);
     } else {
@@ -599,13 +601,13 @@ void ApplyLook(Control& c) {
             pal.setColor(role, t);
         }
     }
-    if (c.spec.kind == Kind::Decoration) {
+    if (c.definition.kind == Kind::Decoration) {
         pal.setColor(QPalette::Window, ToColor(c.frameColor));
     } else if (c.backColorSet) {
         const QColor b = ToColor(c.backColor);
         for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
             pal.setColor(role, b);
-        if (c.spec.kind == Kind::TextMessage)
+        if (c.definition.kind == Kind::TextMessage)
             w->setAutoFillBackground(true);
     }
     w->setPalette(pal);
@@ -618,10 +620,10 @@ void ApplyLook(Control& c) {
     if (c.pointSize > 0)
         font.setPixelSize(c.pointSize);
     w->setFont(font);
-    if (c.spec.kind == Kind::TextMessage && c.spec.sizeToText) {
+    if (c.definition.kind == Kind::TextMessage && c.definition.sizeToText) {
         static_cast<QLabel*>(w)->adjustSize();
-        c.spec.width = w->width();
-        c.spec.height = w->height();
+        c.definition.width = w->width();
+        c.definition.height = w->height();
     }
 
     w->setToolTip(Q(c.tooltip));

@@ -11,7 +11,7 @@ namespace mirx::ui {
 class GraphWidget;
 class StripChartWidget;
 
-// Creates the control's widgets inside the panel widget from c.spec and shows them.
+// Creates the control's widgets inside the panel widget from c.definition and shows them.
 void BuildControl(Control& c, QWidget* panelWidget);
 
 // The widgets show what the control holds now (no events: signals are blocked).

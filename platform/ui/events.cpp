@@ -48,9 +48,9 @@ bool IsPassive(Kind kind) {
 
 // An indicator that the toolkit would let the user change (or, for a button, commit).
 bool IndicatorBlocksInput(const Control& c) {
-    if (!c.spec.indicator)
+    if (!c.definition.indicator)
         return false;
-    switch (c.spec.kind) {
+    switch (c.definition.kind) {
         case Kind::CommandButton:
         case Kind::PictureButton:
         case Kind::ToggleButton:
@@ -136,7 +136,7 @@ class ControlFilter : public QObject {
         auto* w = static_cast<QWidget*>(obj);
 
         if (ev->type() == QEvent::FocusOut) {
-            if (c->userEdited && c->spec.kind == Kind::TextBox)
+            if (c->userEdited && c->definition.kind == Kind::TextBox)
                 UserCommit(panel, id);
             return false;
         }
@@ -155,7 +155,7 @@ class ControlFilter : public QObject {
                 auto* me = static_cast<QMouseEvent*>(ev);
                 const QPoint p = PanelPoint(w, me->position().toPoint(), panel);
                 const bool press = ev->type() == QEvent::MouseButtonPress;
-                const bool passive = IsPassive(c->spec.kind);
+                const bool passive = IsPassive(c->definition.kind);
                 if (me->button() == Qt::LeftButton) {
                     RaiseControlEvent(panel, id, press ? EVENT_LEFT_CLICK : EVENT_LEFT_DOUBLE_CLICK,
                                       p.y(), p.x());
@@ -170,11 +170,11 @@ class ControlFilter : public QObject {
             }
             case QEvent::MouseButtonRelease: {
                 auto* me = static_cast<QMouseEvent*>(ev);
-                return me->button() != Qt::LeftButton || blocked || IsPassive(c->spec.kind);
+                return me->button() != Qt::LeftButton || blocked || IsPassive(c->definition.kind);
             }
             case QEvent::KeyPress: {
                 auto* ke = static_cast<QKeyEvent*>(ev);
-                const Kind kind = c->spec.kind;
+                const Kind kind = c->definition.kind;
                 if (IsModifierKey(ke->key()))
                     return blocked;
                 RaiseControlEvent(panel, id, EVENT_KEYPRESS, KeyCode(*ke), KeyModifiers(*ke));
@@ -271,7 +271,7 @@ void UserSetCell(int panel, int control, int row, int column, double value) {
     Control* c = FindControl(panel, control);
     if (!c)
         return;
-    const std::size_t index = static_cast<std::size_t>(row * c->spec.columns + column);
+    const std::size_t index = static_cast<std::size_t>(row * c->definition.columns + column);
     if (index >= c->cells.size())
         return;
     c->cells[index] = value;

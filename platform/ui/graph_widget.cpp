@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/color.h"
 #include "platform/ui/ui.h"
 
 namespace mirx::ui {
@@ -17,10 +18,6 @@ constexpr int kThickLine = 5;
 constexpr int kThickWidth = 2;
 constexpr double kMarkSize = 5;
 const QColor kCursorColor(0x40, 0x40, 0xC0);
-
-QColor ToColor(int rgb) {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
 
 bool IsFill(int rgb) {
     return rgb >= 0 && rgb <= 0xFFFFFF;
@@ -97,21 +94,11 @@ void GraphWidget::SetAutoRefresh(bool on) {
 }
 
 int GraphWidget::SetAxis(int axis, int mode, double min, double max) {
-    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS)
-        return UIE_INVALID_INDEX;
-    if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE)
-        return UIE_INVALID_INDEX;
-    AxisSetting next = axes_[axis];
-    next.mode = mode;
-    if (mode == VAL_MANUAL) {
-        next.min = min;
-        next.max = max;
-    }
-    if (next == axes_[axis])
-        return 0;
-    axes_[axis] = next;
-    gate_.Update();
-    return 0;
+    bool changed = false;
+    const int result = ChangeAxis(axes_, axis, mode, min, max, &changed);
+    if (changed)
+        gate_.Update();
+    return result;
 }
 
 Span GraphWidget::EffectiveSpan(int axis, const std::vector<PlotRecord>& plots) const {

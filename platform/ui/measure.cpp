@@ -137,7 +137,7 @@ QRect TextBoxRoom(const QPlainTextEdit* t) {
 // Where the control draws its text, in its widget's coordinates; empty for kinds without text.
 QRect LocalTextRoom(const Control& c) {
     QWidget* w = c.body;
-    switch (c.spec.kind) {
+    switch (c.definition.kind) {
         case Kind::TextMessage:
             return LabelRoom(static_cast<QLabel*>(w));
         case Kind::String:
@@ -152,7 +152,8 @@ QRect LocalTextRoom(const Control& c) {
             return ButtonRoom(static_cast<QPushButton*>(w));
         case Kind::CheckBox:
         case Kind::RadioButton:
-            return CheckRoom(static_cast<QAbstractButton*>(w), c.spec.kind == Kind::RadioButton);
+            return CheckRoom(static_cast<QAbstractButton*>(w),
+                             c.definition.kind == Kind::RadioButton);
         case Kind::TextBox:
             return TextBoxRoom(static_cast<QPlainTextEdit*>(w));
         default:
@@ -161,7 +162,7 @@ QRect LocalTextRoom(const Control& c) {
 }
 
 bool ShowsTextStart(const Control& c) {
-    if (c.spec.kind != Kind::String)
+    if (c.definition.kind != Kind::String)
         return true;
     auto* e = static_cast<QLineEdit*>(c.body.data());
     const QFontMetrics fm(e->font());
@@ -170,9 +171,9 @@ bool ShowsTextStart(const Control& c) {
 }
 
 bool Wraps(const Control& c) {
-    if (c.spec.kind == Kind::TextMessage)
+    if (c.definition.kind == Kind::TextMessage)
         return static_cast<QLabel*>(c.body.data())->wordWrap();
-    if (c.spec.kind == Kind::TextBox) {
+    if (c.definition.kind == Kind::TextBox) {
         return static_cast<QPlainTextEdit*>(c.body.data())->lineWrapMode() !=
                QPlainTextEdit::NoWrap;
     }
@@ -180,7 +181,7 @@ bool Wraps(const Control& c) {
 }
 
 std::vector<std::string> OwnTexts(const Control& c) {
-    const ControlSpec& s = c.spec;
+    const ControlDefinition& s = c.definition;
     std::vector<std::string> texts;
     switch (s.kind) {
         case Kind::CommandButton:
@@ -208,7 +209,7 @@ std::vector<std::string> OwnTexts(const Control& c) {
 }
 
 QRect LabelRect(const Control& c, const QWidget* panelWidget) {
-    if (ShowsLabelAsText(c.spec.kind))
+    if (ShowsLabelAsText(c.definition.kind))
         return c.body->geometry();
     if (!c.caption)
         return {};
@@ -277,9 +278,9 @@ std::vector<ControlLayout> PanelLayout(int panel) {
                 continue;
             ControlLayout l;
             l.control = id;
-            l.kind = KindName(c->spec.kind);
+            l.kind = KindName(c->definition.kind);
             l.visible = c->visible;
-            l.onTop = c->spec.onTop;
+            l.onTop = c->definition.onTop;
             l.body = ToRect(w->geometry());
             l.label = ToRect(LabelRect(*c, pw));
             const QRect room = LocalTextRoom(*c);
@@ -308,7 +309,7 @@ TextSize MeasureText(int panel, int control, const std::string& text) {
         return {};
     const QFontMetrics fm(c->body->font());
     QString t = DisplayText(text);
-    if (c->spec.kind == Kind::String) {
+    if (c->definition.kind == Kind::String) {
         while (t.endsWith(QLatin1Char(' ')))
             t.chop(1);
     }

@@ -40,7 +40,7 @@ struct RingItem {
 };
 
 // One control as the resource file (or NewCtrl) describes it.
-struct ControlSpec {
+struct ControlDefinition {
     int id = 0;
     std::string name;
     Kind kind = Kind::TextMessage;
@@ -87,7 +87,7 @@ struct ControlSpec {
     bool sizeToText = false;  // NewCtrl text messages grow with their text
 };
 
-struct PanelSpec {
+struct PanelDefinition {
     int resource = 0;
     std::string name;
     std::string title;
@@ -98,7 +98,7 @@ struct PanelSpec {
     std::string callback;
     bool visible = false;
     std::optional<int> color;
-    std::vector<ControlSpec> controls;
+    std::vector<ControlDefinition> controls;
 };
 
 // Which kinds hold which kind of value.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/ui/color.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/event_loop.h"
 #include "platform/ui/panel_widget.h"
@@ -26,22 +27,18 @@ std::string& LoadError() {
     return error;
 }
 
-QColor ToColor(int rgb) {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
 // Every callback name the panel uses must be one the program registered.
-int CheckCallbacks(const PanelSpec& spec, std::string* error) {
+int CheckCallbacks(const PanelDefinition& definition, std::string* error) {
     PanelCallbackPtr p = nullptr;
-    if (!spec.callback.empty() && !FindPanelCallback(spec.callback, &p)) {
-        *error = "panel " + std::to_string(spec.resource) + ": panel callback \"" + spec.callback +
-                 "\" is not registered";
+    if (!definition.callback.empty() && !FindPanelCallback(definition.callback, &p)) {
+        *error = "panel " + std::to_string(definition.resource) + ": panel callback \"" +
+                 definition.callback + "\" is not registered";
         return UIE_UNKNOWN_CALLBACK;
     }
-    for (const ControlSpec& c : spec.controls) {
+    for (const ControlDefinition& c : definition.controls) {
         CtrlCallbackPtr f = nullptr;
         if (!c.callback.empty() && !FindCtrlCallback(c.callback, &f)) {
-            *error = "panel " + std::to_string(spec.resource) + ": control " +
+            *error = "panel " + std::to_string(definition.resource) + ": control " +
                      std::to_string(c.id) + ": callback \"" + c.callback + "\" is not registered";
             return UIE_UNKNOWN_CALLBACK;
         }
@@ -49,32 +46,33 @@ int CheckCallbacks(const PanelSpec& spec, std::string* error) {
     return 0;
 }
 
-std::unique_ptr<Control> MakeControl(const ControlSpec& spec) {
+std::unique_ptr<Control> MakeControl(const ControlDefinition& definition) {
     auto c = std::make_unique<Control>();
-    c->spec = spec;
-    if (!spec.callback.empty())
-        FindCtrlCallback(spec.callback, &c->callback);
-    c->number = Coerce(*c, spec.number);
-    c->text = spec.text;
-    if (spec.kind == Kind::String && spec.maxLength > 0 &&
-        c->text.size() > static_cast<std::size_t>(spec.maxLength)) {
-        c->text.resize(static_cast<std::size_t>(spec.maxLength));
+    c->definition = definition;
+    if (!definition.callback.empty())
+        FindCtrlCallback(definition.callback, &c->callback);
+    c->number = Coerce(*c, definition.number);
+    c->text = definition.text;
+    if (definition.kind == Kind::String && definition.maxLength > 0 &&
+        c->text.size() > static_cast<std::size_t>(definition.maxLength)) {
+        c->text.resize(static_cast<std::size_t>(definition.maxLength));
     }
     c->text = FitTextBox(*c, c->text);
-    if (spec.kind == Kind::Table) {
-        c->cells.assign(static_cast<std::size_t>(spec.rows * spec.columns), std::nullopt);
+    if (definition.kind == Kind::Table) {
+        c->cells.assign(static_cast<std::size_t>(definition.rows * definition.columns),
+                        std::nullopt);
     }
-    c->dimmed = spec.dimmed;
-    c->visible = spec.visible;
-    c->textColorSet = spec.textColor.has_value();
-    c->textColor = spec.textColor.value_or(kBlack);
-    c->backColorSet = spec.backColor.has_value();
-    c->backColor = spec.backColor.value_or(kWhite);
-    c->frameColor =
-        spec.color.value_or(spec.kind == Kind::Decoration ? kDecorationColor : kDefaultFrameColor);
-    c->pointSize = spec.pointSize.value_or(QFontInfo(QApplication::font()).pixelSize());
+    c->dimmed = definition.dimmed;
+    c->visible = definition.visible;
+    c->textColorSet = definition.textColor.has_value();
+    c->textColor = definition.textColor.value_or(kBlack);
+    c->backColorSet = definition.backColor.has_value();
+    c->backColor = definition.backColor.value_or(kWhite);
+    c->frameColor = definition.color.value_or(
+        definition.kind == Kind::Decoration ? kDecorationColor : kDefaultFrameColor);
+    c->pointSize = definition.pointSize.value_or(QFontInfo(QApplication::font()).pixelSize());
     c->fontName = kApplicationFont;
-    c->tooltip = spec.tooltip;
+    c->tooltip = definition.tooltip;
     return c;
 }
 
@@ -143,7 +141,7 @@ void KeepOnTopControlsAbove(const Panel& child) {
     if (!parent)
         return;
     for (auto& [id, c] : parent->controls) {
-        if (c->spec.onTop && c->visible && c->body)
+        if (c->definition.onTop && c->visible && c->body)
             c->body->raise();
     }
 }
@@ -185,11 +183,12 @@ int LoadPanel(int parent, const char* fileName, int resourceId) {
         error = "no resource file named";
         return UIE_FILE_NOT_FOUND;
     }
-    PanelSpec spec;
-    if (int r = ReadPanelSpec(ResolveResourcePath(fileName), resourceId, &spec, &error); r < 0) {
+    PanelDefinition definition;
+    if (int r = ReadPanelDefinition(ResolveResourcePath(fileName), resourceId, &definition, &error);
+        r < 0) {
         return r;
     }
-    if (int r = CheckCallbacks(spec, &error); r < 0) {
+    if (int r = CheckCallbacks(definition, &error); r < 0) {
         error = std::string(fileName) + ": " + error;
         return r;
     }
@@ -198,27 +197,27 @@ int LoadPanel(int parent, const char* fileName, int resourceId) {
     auto panel = std::make_unique<Panel>();
     panel->parent = parent;
     panel->resource = resourceId;
-    if (!spec.callback.empty())
-        FindPanelCallback(spec.callback, &panel->callback);
-    for (const ControlSpec& c : spec.controls)
+    if (!definition.callback.empty())
+        FindPanelCallback(definition.callback, &panel->callback);
+    for (const ControlDefinition& c : definition.controls)
         panel->controls[c.id] = MakeControl(c);
     Panel* p = panel.get();
     const int handle = AddPanel(std::move(panel));
 
     auto* w = new PanelWidget(handle, parentPanel ? parentPanel->widget.data() : nullptr);
     p->widget = w;
-    w->setWindowTitle(DisplayText(spec.title));
-    if (spec.color) {
+    w->setWindowTitle(DisplayText(definition.title));
+    if (definition.color) {
         QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, ToColor(*spec.color));
+        pal.setColor(QPalette::Window, ToColor(*definition.color));
         w->setPalette(pal);
     }
-    w->resize(spec.width, spec.height);
-    Place(*p, spec.top, spec.left);
+    w->resize(definition.width, definition.height);
+    Place(*p, definition.top, definition.left);
     // In the file's order, which is also the order in which they overlap.
-    for (const ControlSpec& c : spec.controls)
+    for (const ControlDefinition& c : definition.controls)
         BuildControl(*p->controls[c.id], w);
-    if (spec.visible) {
+    if (definition.visible) {
         w->show();
         KeepOnTopControlsAbove(*p);
     } else {
@@ -506,15 +505,15 @@ int NewCtrl(int panel, int style, const char* label, int top, int left) {
     const int id = p->controls.empty() ? 1 : p->controls.rbegin()->first + 1;
     if (id <= 0)
         return UIE_NOT_ENOUGH_MEMORY;
-    ControlSpec spec;
-    spec.id = id;
-    spec.kind = Kind::TextMessage;
-    spec.dataType = DataType::String;
-    spec.text = label ? label : "";
-    spec.top = Coordinate(top);
-    spec.left = Coordinate(left);
-    spec.sizeToText = true;
-    auto control = MakeControl(spec);
+    ControlDefinition definition;
+    definition.id = id;
+    definition.kind = Kind::TextMessage;
+    definition.dataType = DataType::String;
+    definition.text = label ? label : "";
+    definition.top = Coordinate(top);
+    definition.left = Coordinate(left);
+    definition.sizeToText = true;
+    auto control = MakeControl(definition);
     control->panel = panel;
     Control& c = *control;
     p->controls[id] = std::move(control);

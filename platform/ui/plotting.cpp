@@ -51,24 +51,24 @@ std::vector<double> ReadArray(const void* array, int type, int count, int start,
     return values;
 }
 
-int LookupGraph(int panel, int control, GraphWidget** out) {
+// The drawing widget of a control; UIE_TYPE_MISMATCH when widgetOf finds none of its kind.
+template <class Widget>
+int LookupWidget(int panel, int control, Widget* (*widgetOf)(const Control*), Widget** out) {
     if (!FindPanel(panel))
         return UIE_INVALID_PANEL;
     Control* c = FindControl(panel, control);
     if (!c || !c->body)
         return UIE_INVALID_CONTROL;
-    *out = GraphOf(c);
+    *out = widgetOf(c);
     return *out ? 0 : UIE_TYPE_MISMATCH;
 }
 
+int LookupGraph(int panel, int control, GraphWidget** out) {
+    return LookupWidget(panel, control, GraphOf, out);
+}
+
 int LookupStrip(int panel, int control, StripChartWidget** out) {
-    if (!FindPanel(panel))
-        return UIE_INVALID_PANEL;
-    Control* c = FindControl(panel, control);
-    if (!c || !c->body)
-        return UIE_INVALID_CONTROL;
-    *out = StripOf(c);
-    return *out ? 0 : UIE_TYPE_MISMATCH;
+    return LookupWidget(panel, control, StripOf, out);
 }
 
 PlotRecord Record(PlotRecord::Kind kind, int color) {

@@ -26,7 +26,7 @@ inline constexpr int kDefaultFrameColor = 0xA0A0A0;
 
 struct Control {
     int panel = 0;
-    ControlSpec spec;  // kind, data type, range, items, texts as built
+    ControlDefinition definition;  // kind, data type, range, items, texts as built
     QPointer<QWidget> body;
     QPointer<QLabel> caption;  // the label above kinds that do not show it themselves
     CtrlCallbackPtr callback = nullptr;

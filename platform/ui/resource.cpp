@@ -206,20 +206,21 @@ class Checker {
     std::string error_;
 };
 
-bool ReadDataType(Checker& c, const QJsonObject& o, ValueClass value, ControlSpec* spec) {
+bool ReadDataType(Checker& c, const QJsonObject& o, ValueClass value,
+                  ControlDefinition* definition) {
     if (value == ValueClass::Text) {
-        spec->dataType = DataType::String;
+        definition->dataType = DataType::String;
         std::string name = "string";
         if (!c.Text(o, "dataType", &name))
             return false;
         return name == "string" || c.Fail("\"dataType\" of a text control must be \"string\"");
     }
     if (value == ValueClass::Binary) {
-        spec->dataType = DataType::Int;
+        definition->dataType = DataType::Int;
         return true;
     }
     if (value == ValueClass::None) {
-        spec->dataType = DataType::None;
+        definition->dataType = DataType::None;
         return true;
     }
     std::string name = "int";
@@ -227,7 +228,7 @@ bool ReadDataType(Checker& c, const QJsonObject& o, ValueClass value, ControlSpe
         return false;
     for (const DataTypeRow& row : kDataTypes) {
         if (name == row.name && row.type != DataType::String) {
-            spec->dataType = row.type;
+            definition->dataType = row.type;
             return true;
         }
     }
@@ -259,7 +260,7 @@ bool ReadTypedValue(Checker& c, const QJsonObject& o, const char* key, DataType 
     return true;
 }
 
-bool ReadItems(Checker& c, const QJsonObject& o, ControlSpec* spec) {
+bool ReadItems(Checker& c, const QJsonObject& o, ControlDefinition* definition) {
     const QJsonValue v = o.value(QLatin1String("items"));
     if (v.isUndefined())
         return true;
@@ -277,14 +278,14 @@ bool ReadItems(Checker& c, const QJsonObject& o, ControlSpec* spec) {
             return false;
         if (!io.contains(QLatin1String("value")))
             return c.Fail("an item without \"value\"");
-        if (!ReadTypedValue(c, io, "value", spec->dataType, &ring.value))
+        if (!ReadTypedValue(c, io, "value", definition->dataType, &ring.value))
             return false;
-        spec->items.push_back(ring);
+        definition->items.push_back(ring);
     }
     return true;
 }
 
-bool ReadOwnFields(Checker& c, const QJsonObject& o, const KindRow& row, ControlSpec* s) {
+bool ReadOwnFields(Checker& c, const QJsonObject& o, const KindRow& row, ControlDefinition* s) {
     if (!ReadDataType(c, o, row.value, s))
         return false;
     switch (row.value) {
@@ -353,7 +354,7 @@ bool ReadOwnFields(Checker& c, const QJsonObject& o, const KindRow& row, Control
     return true;
 }
 
-bool ReadControl(Checker& c, const QJsonObject& o, ControlSpec* s) {
+bool ReadControl(Checker& c, const QJsonObject& o, ControlDefinition* s) {
     const QJsonValue kind = o.value(QLatin1String("kind"));
     if (!kind.isString())
         return c.Fail("missing \"kind\"");
@@ -391,7 +392,7 @@ bool ReadControl(Checker& c, const QJsonObject& o, ControlSpec* s) {
     return ReadOwnFields(c, o, *row, s);
 }
 
-bool ReadPanel(Checker& c, const QJsonObject& o, PanelSpec* p) {
+bool ReadPanel(Checker& c, const QJsonObject& o, PanelDefinition* p) {
     if (!c.Known(o, kPanelFields))
         return false;
     if (!c.Text(o, "name", &p->name) || !c.Text(o, "title", &p->title))
@@ -418,13 +419,13 @@ bool ReadPanel(Checker& c, const QJsonObject& o, PanelSpec* p) {
         c.At(panelWhere + "control #" + std::to_string(index++) + ": ");
         if (!v.isObject())
             return c.Fail("every control must be an object");
-        ControlSpec spec;
-        if (!ReadControl(c, v.toObject(), &spec))
+        ControlDefinition definition;
+        if (!ReadControl(c, v.toObject(), &definition))
             return false;
-        c.At(panelWhere + "control " + std::to_string(spec.id) + ": ");
-        if (!ids.insert(spec.id).second)
+        c.At(panelWhere + "control " + std::to_string(definition.id) + ": ");
+        if (!ids.insert(definition.id).second)
             return c.Fail("duplicate control id");
-        p->controls.push_back(std::move(spec));
+        p->controls.push_back(std::move(definition));
     }
     return true;
 }
@@ -443,7 +444,8 @@ std::string ResolveResourcePath(const std::string& fileName) {
     return fileName;
 }
 
-int ParsePanelSpec(const std::string& json, int resourceId, PanelSpec* spec, std::string* error) {
+int ParsePanelDefinition(const std::string& json, int resourceId, PanelDefinition* definition,
+                         std::string* error) {
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &parseError);
     Checker c;
@@ -492,7 +494,7 @@ int ParsePanelSpec(const std::string& json, int resourceId, PanelSpec* spec, std
             return fail(UIE_BAD_FILE_FORMAT);
         }
         const QJsonObject po = v.toObject();
-        PanelSpec p;
+        PanelDefinition p;
         if (!c.Int(po, "resource", &p.resource, true, 1, INT_MAX))
             return fail(UIE_BAD_FILE_FORMAT);
         c.At("panel " + std::to_string(p.resource) + ": ");
@@ -503,7 +505,7 @@ int ParsePanelSpec(const std::string& json, int resourceId, PanelSpec* spec, std
         if (!ReadPanel(c, po, &p))
             return fail(UIE_BAD_FILE_FORMAT);
         if (p.resource == resourceId) {
-            *spec = std::move(p);
+            *definition = std::move(p);
             found = true;
         }
     }
@@ -517,7 +519,8 @@ int ParsePanelSpec(const std::string& json, int resourceId, PanelSpec* spec, std
     return 0;
 }
 
-int ReadPanelSpec(const std::string& path, int resourceId, PanelSpec* spec, std::string* error) {
+int ReadPanelDefinition(const std::string& path, int resourceId, PanelDefinition* definition,
+                        std::string* error) {
     QFile file(QString::fromStdString(path));
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -531,7 +534,7 @@ int ReadPanelSpec(const std::string& path, int resourceId, PanelSpec* spec, std:
     }
     const QByteArray bytes = file.readAll();
     std::string why;
-    const int r = ParsePanelSpec(bytes.toStdString(), resourceId, spec, &why);
+    const int r = ParsePanelDefinition(bytes.toStdString(), resourceId, definition, &why);
     if (error)
         *error = r < 0 ? path + ": " + why : std::string();
     return r;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/color.h"
+
 namespace mirx::ui {
 
 namespace {
@@ -13,10 +15,6 @@ constexpr int kMaxPointsPerScreen = 100000;
 // Distinct colours for traces the program gives none.
 constexpr int kDefaultTraceColors[] = {0xFF0000, 0x008000, 0x0000FF, 0x000000,
                                        0xFF8000, 0x800080, 0x008080, 0x808000};
-
-QColor ToColor(int rgb) {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
 
 }  // namespace
 
@@ -93,21 +91,11 @@ int StripChartWidget::TraceColor(int trace, int* color) const {
 }
 
 int StripChartWidget::SetAxis(int axis, int mode, double min, double max) {
-    if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS)
-        return UIE_INVALID_INDEX;
-    if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE)
-        return UIE_INVALID_INDEX;
-    AxisSetting next = axes_[axis];
-    next.mode = mode;
-    if (mode == VAL_MANUAL) {
-        next.min = min;
-        next.max = max;
-    }
-    if (next == axes_[axis])
-        return 0;
-    axes_[axis] = next;
-    gate_.Update();
-    return 0;
+    bool changed = false;
+    const int result = ChangeAxis(axes_, axis, mode, min, max, &changed);
+    if (changed)
+        gate_.Update();
+    return result;
 }
 
 AxisSetting StripChartWidget::Axis(int axis) const {

@@ -34,9 +34,9 @@ bool ParseNumber(const std::string& text, double* out) {
 }
 
 std::string Truncated(const Control& c, std::string text) {
-    if (c.spec.kind == Kind::String && c.spec.maxLength > 0 &&
-        text.size() > static_cast<std::size_t>(c.spec.maxLength)) {
-        text.resize(static_cast<std::size_t>(c.spec.maxLength));
+    if (c.definition.kind == Kind::String && c.definition.maxLength > 0 &&
+        text.size() > static_cast<std::size_t>(c.definition.maxLength)) {
+        text.resize(static_cast<std::size_t>(c.definition.maxLength));
     }
     return text;
 }
@@ -44,7 +44,7 @@ std::string Truncated(const Control& c, std::string text) {
 // An entry with the keyboard focus may show a value half typed, which a write of the program
 // replaces even when the value it holds stays the same.
 bool InUsersHands(const Control& c) {
-    return !c.spec.indicator && c.body && c.body->hasFocus();
+    return !c.definition.indicator && c.body && c.body->hasFocus();
 }
 
 bool SameNumber(double a, double b) {
@@ -65,7 +65,7 @@ void WriteNumber(Control& c, double value) {
 
 // Writes text as the program: a text box appends (always), the other text kinds replace.
 void WriteText(Control& c, const std::string& text) {
-    if (c.spec.kind == Kind::TextBox) {
+    if (c.definition.kind == Kind::TextBox) {
         const std::size_t before = c.text.size();
         c.text += text;  // in place: a long status text is not copied for every dot
         c.text = FitTextBox(c, std::move(c.text));
@@ -111,13 +111,13 @@ std::string JoinLines(const std::vector<std::string>& lines, bool finalBreak) {
 int LookupTextBox(int panel, int control, Control** out) {
     if (int r = Lookup(panel, control, out); r < 0)
         return r;
-    return (*out)->spec.kind == Kind::TextBox ? 0 : UIE_TYPE_MISMATCH;
+    return (*out)->definition.kind == Kind::TextBox ? 0 : UIE_TYPE_MISMATCH;
 }
 
 int LookupCell(int panel, int control, Point cell, Control** out, std::size_t* index) {
     if (int r = Lookup(panel, control, out); r < 0)
         return r;
-    const ControlSpec& s = (*out)->spec;
+    const ControlDefinition& s = (*out)->definition;
     if (s.kind != Kind::Table)
         return UIE_TYPE_MISMATCH;
     if (cell.x < 1 || cell.x > s.columns || cell.y < 1 || cell.y > s.rows) {
@@ -130,9 +130,9 @@ int LookupCell(int panel, int control, Point cell, Control** out, std::size_t* i
 }  // namespace
 
 std::string FitTextBox(const Control& c, std::string text) {
-    if (c.spec.kind != Kind::TextBox || c.spec.maxLength <= 0)
+    if (c.definition.kind != Kind::TextBox || c.definition.maxLength <= 0)
         return text;
-    std::size_t n = static_cast<std::size_t>(c.spec.maxLength);
+    std::size_t n = static_cast<std::size_t>(c.definition.maxLength);
     if (text.size() <= n)
         return text;
     // Back off over continuation bytes to the start of the character that does not fit.
@@ -143,9 +143,9 @@ std::string FitTextBox(const Control& c, std::string text) {
 }
 
 double Coerce(const Control& c, double v) {
-    if (IsBinary(c.spec.kind))
+    if (IsBinary(c.definition.kind))
         return v != 0 ? 1 : 0;
-    switch (c.spec.dataType) {
+    switch (c.definition.dataType) {
         case DataType::U16:
             v = std::isnan(v) ? 0 : std::trunc(std::clamp(v, 0.0, kU16Max));
             break;
@@ -161,11 +161,12 @@ double Coerce(const Control& c, double v) {
         default:
             break;
     }
-    if ((c.spec.kind == Kind::Numeric || c.spec.kind == Kind::Slider) && !std::isnan(v)) {
-        if (c.spec.min)
-            v = std::max(v, *c.spec.min);
-        if (c.spec.max)
-            v = std::min(v, *c.spec.max);
+    if ((c.definition.kind == Kind::Numeric || c.definition.kind == Kind::Slider) &&
+        !std::isnan(v)) {
+        if (c.definition.min)
+            v = std::max(v, *c.definition.min);
+        if (c.definition.max)
+            v = std::min(v, *c.definition.max);
     }
     return v;
 }
@@ -182,9 +183,9 @@ int SetCtrlValNumber(int panel, int control, double value) {
     Control* c = nullptr;
     if (int r = Lookup(panel, control, &c); r < 0)
         return r;
-    if (HoldsNoValue(c->spec.kind))
+    if (HoldsNoValue(c->definition.kind))
         return UIE_TYPE_MISMATCH;
-    if (IsStringKind(c->spec.kind)) {
+    if (IsStringKind(c->definition.kind)) {
         WriteText(*c, NumberText(value));
         return 0;
     }
@@ -196,7 +197,7 @@ int SetCtrlValInteger(int panel, int control, long long value) {
     Control* c = nullptr;
     if (int r = Lookup(panel, control, &c); r < 0)
         return r;
-    if (IsStringKind(c->spec.kind)) {
+    if (IsStringKind(c->definition.kind)) {
         WriteText(*c, std::to_string(value));
         return 0;
     }
@@ -207,10 +208,10 @@ int SetCtrlVal(int panel, int control, const char* value) {
     Control* c = nullptr;
     if (int r = Lookup(panel, control, &c); r < 0)
         return r;
-    if (HoldsNoValue(c->spec.kind))
+    if (HoldsNoValue(c->definition.kind))
         return UIE_TYPE_MISMATCH;
     const std::string text = value ? value : "";
-    if (IsStringKind(c->spec.kind)) {
+    if (IsStringKind(c->definition.kind)) {
         WriteText(*c, text);
         return 0;
     }
@@ -225,9 +226,9 @@ int GetCtrlValNumber(int panel, int control, double* value) {
     Control* c = nullptr;
     if (int r = Lookup(panel, control, &c); r < 0)
         return r;
-    if (!value || HoldsNoValue(c->spec.kind))
+    if (!value || HoldsNoValue(c->definition.kind))
         return UIE_TYPE_MISMATCH;
-    if (IsStringKind(c->spec.kind))
+    if (IsStringKind(c->definition.kind))
         return ParseNumber(c->text, value) ? 0 : UIE_TYPE_MISMATCH;
     *value = c->number;
     return 0;
@@ -257,11 +258,11 @@ int GetCtrlVal(int panel, int control, std::string* value) {
     Control* c = nullptr;
     if (int r = Lookup(panel, control, &c); r < 0)
         return r;
-    if (!value || HoldsNoValue(c->spec.kind))
+    if (!value || HoldsNoValue(c->definition.kind))
         return UIE_TYPE_MISMATCH;
-    *value = IsStringKind(c->spec.kind)
+    *value = IsStringKind(c->definition.kind)
                  ? c->text
-                 : FormatNumber(c->number, c->spec.dataType, c->spec.precision);
+                 : FormatNumber(c->number, c->definition.dataType, c->definition.precision);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
+#include "scope/app/control_attributes.h"
 #include "scope/link/com232.h"
 #include "scope/link/exchange.h"
 #include "scope/link/frame.h"
@@ -71,10 +72,6 @@ bool ReadHeader(ScanFileHandle* file) {
 
 int PageOf(uint16_t address) {
     return (address - kDataMemoryBase) / kPageWords;
-}
-
-void Dim(int control, bool dimmed) {
-    SetCtrlAttribute(panelCalib, control, ATTR_DIMMED, dimmed ? 1 : 0);
 }
 
 }  // namespace
@@ -168,10 +165,10 @@ SCOPE_CTRL_CALLBACK(CC_TBOXCalib) {
     if (event != EVENT_RIGHT_DOUBLE_CLICK)
         return 0;
     const bool on = serviceMode == 0;
-    Dim(CALIB_SELECT_FILE, !on);
-    Dim(CALIB_FILE, !on);
-    SetCtrlAttribute(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE, on ? 1 : 0);
-    Dim(CALIB_WRITE_XFLASH, true);
+    Dim(panelCalib, CALIB_SELECT_FILE, !on);
+    Dim(panelCalib, CALIB_FILE, !on);
+    Show(panelCalib, CALIB_WRITE_XFLASH, on);
+    Dim(panelCalib, CALIB_WRITE_XFLASH, true);
     serviceMode = on ? 1 : 0;
     return 0;
 }
@@ -182,7 +179,7 @@ SCOPE_CTRL_CALLBACK(CC_PICBTNSelectCalibFile) {
     if (ReadCalibrationDataFromFile(calibFilePath, linTable) == 1) {
         ResetTextBox(panelCalib, CALIB_FILE, calibFilePath);
         SetCtrlVal(panelCalib, CALIB_UMSLOPE, static_cast<float>(para1.umSlope / 1024.0));
-        Dim(CALIB_WRITE_XFLASH, false);
+        Dim(panelCalib, CALIB_WRITE_XFLASH, false);
     } else {
         ResetTextBox(panelCalib, CALIB_FILE, kNoFile);
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/ui.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
+#include "scope/app/control_attributes.h"
 #include "scope/app/help.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"
@@ -31,10 +32,6 @@ constexpr int kPanelControls[] = {DIAG_PAPERMODE, DIAG_PAPER_AUTO, DIAG_PAPER_AN
 // The diagnostics status displays and lamp, which either check keeps enabled.
 constexpr int kStatusControls[] = {DIAG_BITS_LO, DIAG_BIT4, DIAG_BIT5,   DIAG_BIT6,
                                    DIAG_BIT7,    DIAG_BIT8, DIAG_BITS_HI};
-
-void Dim(int panel, int control, bool dimmed) {
-    SetCtrlAttribute(panel, control, ATTR_DIMMED, dimmed ? 1 : 0);
-}
 
 void DimStatus(bool dimmed) {
     Dim(panelMain, MAIN_LED_DIAG, dimmed);
@@ -103,9 +100,7 @@ SCOPE_CTRL_CALLBACK(CC_CHECKEdge) {
 }
 
 SCOPE_CTRL_CALLBACK(CC_SLIDEVideoLowLimit) {
-    if (event == EVENT_RIGHT_CLICK)
-        ToggleHelpBox(panel, control, kHelpLowLimit);
-    return 0;
+    return HelpOnly(panel, control, event, kHelpLowLimit);
 }
 
 SCOPE_CTRL_CALLBACK(CC_DROP_PaperTrigMode) {

@@ -1,7 +1,10 @@
 #include "scope/app/displays.h"
 
+#include <iterator>
+
 #include "platform/ui/ui.h"
 #include "scope/app/colors.h"
+#include "scope/app/control_attributes.h"
 #include "scope/link/payload.h"
 #include "scope/paraset.h"
 #include "scope/scope_uir.h"
@@ -150,7 +153,7 @@ void ShowLamps() {
 }
 
 void SetResult(int control, bool dimmed, const char* text) {
-    SetCtrlAttribute(panelDiag, control, ATTR_DIMMED, dimmed ? 1 : 0);
+    Dim(panelDiag, control, dimmed);
     if (text)
         SetCtrlVal(panelDiag, control, text);
 }
@@ -169,58 +172,79 @@ void ShowVideoHeightResult() {
     }
 }
 
-// Tested in order, so the last match stands; with none the result keeps its text.
+// Tested in order, so the last match stands; with none the result keeps its text. A row matches
+// when the status bits under its mask equal its bits.
 struct EdgeResult {
-    bool (*matches)(uint16_t status);
+    uint16_t mask;
+    uint16_t bits;
     const char* text;
     int color;
 };
+// clang-format off
 constexpr EdgeResult kEdgeResults[] = {
-    {[](uint16_t s) { return (s & 0x0F) == 0; }, "0-edges: ok!", kColorDarkGreen},
-    {[](uint16_t s) { return (s & 0x10) != 0; }, "1-edge : misalignment?", kColorRed},
-    {[](uint16_t s) { return (s & 0x20) != 0; }, "2-edges: particle in beam?", kColorRed},
-    {[](uint16_t s) { return (s & 0x40) != 0; }, ">=3    : 3 edges or more!", kColorRed},
+    {0x0F, 0x00, "0-edges: ok!",               kColorDarkGreen},
+    {0x10, 0x10, "1-edge : misalignment?",     kColorRed},
+    {0x20, 0x20, "2-edges: particle in beam?", kColorRed},
+    {0x40, 0x40, ">=3    : 3 edges or more!",  kColorRed},
 };
+// clang-format on
 
 void ShowEdgeResult() {
     for (const auto& r : kEdgeResults) {
-        if (!r.matches(diagStatus))
+        if ((diagStatus & r.mask) != r.bits)
             continue;
         SetCtrlVal(panelDiag, DIAG_RES_EDGE, r.text);
         SetResultColor(DIAG_RES_EDGE, r.color);
     }
 }
 
-void ShowDiagnosticsResults() {
-    constexpr const char* kOff = "not activated";
-    switch (para1.diagnosticsMode) {
-        case 1:
-            SetResult(DIAG_RES_EDGE, true, kOff);
-            SetResultColor(DIAG_RES_EDGE, kColorBlack);
-            SetResult(DIAG_RES_VLOW, false, nullptr);
-            ShowVideoHeightResult();
-            break;
-        case 2:
-            SetResult(DIAG_RES_EDGE, false, nullptr);
-            SetResult(DIAG_RES_VLOW, true, nullptr);
-            ShowEdgeResult();
-            SetCtrlVal(panelDiag, DIAG_RES_VLOW, kOff);
-            break;
-        case 3:
-            SetResult(DIAG_RES_EDGE, false, nullptr);
-            SetResult(DIAG_RES_VLOW, false, nullptr);
-            ShowEdgeResult();
-            ShowVideoHeightResult();
-            break;
-        default:
-            SetResultColor(DIAG_RES_EDGE, kColorBlack);
-            SetResultColor(DIAG_RES_VLOW, kColorBlack);
-            SetResult(DIAG_RES_EDGE, true, nullptr);
-            SetResult(DIAG_RES_VLOW, true, nullptr);
-            SetCtrlVal(panelDiag, DIAG_RES_VLOW, kOff);
-            SetCtrlVal(panelDiag, DIAG_RES_EDGE, kOff);
-            break;
+// How one diagnostics result shows under a mode: dimmed or not, a fixed text or (null) the
+// result the status gives, and a colour or kKeepColor.
+struct ResultLook {
+    bool dimmed;
+    const char* text;
+    int color;
+};
+constexpr int kKeepColor = -1;
+constexpr int kOtherModes = -1;
+constexpr const char* kOff = "not activated";
+constexpr const char* kFromStatus = nullptr;
+
+struct DiagnosticsModeLook {
+    int mode;
+    ResultLook edge;
+    ResultLook videoLow;
+};
+// clang-format off
+constexpr DiagnosticsModeLook kDiagnosticsModeLooks[] = {
+    // mode        edge result                           video-low result
+    {1,           {true,  kOff,        kColorBlack},    {false, kFromStatus, kKeepColor}},
+    {2,           {false, kFromStatus, kKeepColor},     {true,  kOff,        kKeepColor}},
+    {3,           {false, kFromStatus, kKeepColor},     {false, kFromStatus, kKeepColor}},
+    {kOtherModes, {true,  kOff,        kColorBlack},    {true,  kOff,        kColorBlack}},
+};
+// clang-format on
+
+const DiagnosticsModeLook& LookOfMode(int mode) {
+    for (const auto& row : kDiagnosticsModeLooks) {
+        if (row.mode == mode)
+            return row;
     }
+    return kDiagnosticsModeLooks[std::size(kDiagnosticsModeLooks) - 1];
+}
+
+void ShowDiagnosticsResult(int control, const ResultLook& look, void (*fromStatus)()) {
+    SetResult(control, look.dimmed, look.text);
+    if (look.color != kKeepColor)
+        SetResultColor(control, look.color);
+    if (look.text == kFromStatus)
+        fromStatus();
+}
+
+void ShowDiagnosticsResults() {
+    const DiagnosticsModeLook& look = LookOfMode(para1.diagnosticsMode);
+    ShowDiagnosticsResult(DIAG_RES_EDGE, look.edge, ShowEdgeResult);
+    ShowDiagnosticsResult(DIAG_RES_VLOW, look.videoLow, ShowVideoHeightResult);
 }
 
 }  // namespace
@@ -236,8 +260,8 @@ void PlotVIDEOBarGraph() {
     const int p = MeasuredPosition();
 
     SetCtrlVal(panelMain, MAIN_VALUE_MM, evalValueUm / 1000.0);
-    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, para1.umSlope * static_cast<double>(U) / 1024000.0);
-    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, para1.umSlope * static_cast<double>(L) / 1024000.0);
+    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, PixelsToMm(U));
+    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, PixelsToMm(L));
 
     ColourValues(S, U, L);
 
@@ -260,6 +284,6 @@ void PlotVIDEOBarGraph() {
 
 void SetAnalogDisplaysVisible(bool visible) {
     for (int c : {MAIN_ANALOG, MAIN_ANALOG_MAX, MAIN_ANALOG_MIN, MAIN_RESET, MAIN_ANALOG_GROUP}) {
-        SetCtrlAttribute(panelMain, c, ATTR_VISIBLE, visible ? 1 : 0);
+        Show(panelMain, c, visible);
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
+#include "scope/app/control_attributes.h"
 #include "scope/app/help.h"
 #include "scope/app/panel_values.h"
 #include "scope/app/para_files.h"
@@ -26,10 +27,6 @@ constexpr const char* kHelpGet =
 constexpr const char* kParaFileName = "MIRX-PARA.ini";
 constexpr const char* kParaFileFilter = "*.ini";
 constexpr double kBetweenSets = 0.1;
-
-void Status(const char* text) {
-    SetCtrlVal(panelMain, MAIN_STATUS, text);
-}
 
 // The stored curve of the threshold mode is read again so the video graph matches the sets.
 void ReloadThresholdCurve() {

@@ -51,8 +51,8 @@ void PlotRAWGraph() {
 
     const AnalogTraces analog = TracesByAnalogOutMode(v, pc);
 
-    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, para1.umSlope * static_cast<double>(U) / 1024000.0);
-    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, para1.umSlope * static_cast<double>(L) / 1024000.0);
+    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, PixelsToMm(U));
+    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, PixelsToMm(L));
 
     int upper = S + U;
     int lower = S - L;

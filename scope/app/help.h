@@ -6,6 +6,9 @@
 // Attaches every tooltip; the diagnostics wording follows the firmware version.
 void AttachTooltips();
 
+// The whole callback of a control that does nothing but show its help on a right click.
+int HelpOnly(int panel, int control, int event, const char* text);
+
 // Hides all three boxes, puts the main ones back at their resting place with their names.
 void ResetHelpBoxes();
 

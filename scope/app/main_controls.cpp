@@ -98,9 +98,7 @@ SCOPE_CTRL_CALLBACK(CC_TOGGBTN_Calib) {
 }
 
 SCOPE_CTRL_CALLBACK(CC_TOGGButtonZoom) {
-    if (event == EVENT_RIGHT_CLICK)
-        ToggleHelpBox(panel, control, kHelpZoom);
-    return 0;
+    return HelpOnly(panel, control, event, kHelpZoom);
 }
 
 SCOPE_CTRL_CALLBACK(CC_TOGGButtonRaw) {
@@ -158,19 +156,13 @@ SCOPE_CTRL_CALLBACK(CC_NEDITEdgeRight) {
 }
 
 SCOPE_CTRL_CALLBACK(CC_GRAPHRaw) {
-    if (event == EVENT_RIGHT_CLICK)
-        ToggleHelpBox(panel, control, kHelpRollGraph);
-    return 0;
+    return HelpOnly(panel, control, event, kHelpRollGraph);
 }
 SCOPE_CTRL_CALLBACK(CC_GRAPHVideo) {
-    if (event == EVENT_RIGHT_CLICK)
-        ToggleHelpBox(panel, control, kHelpVideoGraph);
-    return 0;
+    return HelpOnly(panel, control, event, kHelpVideoGraph);
 }
 SCOPE_CTRL_CALLBACK(CC_GRAPHData) {
-    if (event == EVENT_RIGHT_CLICK)
-        ToggleHelpBox(panel, control, kHelpVideoGraph);
-    return 0;
+    return HelpOnly(panel, control, event, kHelpVideoGraph);
 }
 
 SCOPE_CTRL_CALLBACK(CC_TOGGBTNConnect) {

@@ -5,6 +5,7 @@
 
 #include "platform/ui/ui.h"
 #include "scope/app/colors.h"
+#include "scope/app/control_attributes.h"
 #include "scope/app/displays.h"
 #include "scope/app/graphs.h"
 #include "scope/paraset.h"
@@ -79,10 +80,6 @@ void Read(const WordControl& w) {
 }
 void Write(const WordControl& w) {
     SetCtrlVal(PanelOfResource(w.resource), w.control, *w.field);
-}
-
-void Dim(int panel, int control, bool dimmed) {
-    SetCtrlAttribute(panel, control, ATTR_DIMMED, dimmed ? 1 : 0);
 }
 
 // A calibration value as the unsigned 32-bit field it stands for, truncated toward zero. The
@@ -179,10 +176,8 @@ void ShowPaperTrigger() {
 
 void ShowMeasurementGraph() {
     SetAxisScalingMode(panelMain, MAIN_MEAS_GRAPH, VAL_XAXIS, VAL_MANUAL, 1.0, pixelCount);
-    SetCtrlVal(panelMain, MAIN_TOL_UP_MM,
-               para1.umSlope * static_cast<double>(para0.upperTolerance) / 1024000.0);
-    SetCtrlVal(panelMain, MAIN_TOL_LO_MM,
-               para1.umSlope * static_cast<double>(para0.lowerTolerance) / 1024000.0);
+    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, PixelsToMm(para0.upperTolerance));
+    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, PixelsToMm(para0.lowerTolerance));
     SetGraphCursor(panelMain, MAIN_MEAS_GRAPH, 2, para0.evalBegin, kCursorY);
     SetGraphCursor(panelMain, MAIN_MEAS_GRAPH, 3, para0.evalEnd, kCursorY);
     PlotRectangle(panelMain, MAIN_MEAS_GRAPH, 0.0, 0.0, pixelCount, 1.0, kPixelBarColor,

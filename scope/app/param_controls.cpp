@@ -47,15 +47,9 @@ constexpr const char* kHelpFilter =
 constexpr const char* kHelpLinearCorr =
     "FREE USE:\nDrop-down element ... \nfree use ...          \nfree use ...";
 
-int HelpOnly(int panel, int control, int event, const char* text) {
-    if (event == EVENT_RIGHT_CLICK)
-        ToggleHelpBox(panel, control, text);
-    return 0;
-}
-
 // Both millimetre displays show the tolerance just edited.
 void ShowToleranceMm(uint16_t v) {
-    const double t = para1.umSlope * static_cast<double>(v) / 1024000.0;
+    const double t = PixelsToMm(v);
     SetCtrlVal(panelMain, MAIN_TOL_UP_MM, t);
     SetCtrlVal(panelMain, MAIN_TOL_LO_MM, t);
 }

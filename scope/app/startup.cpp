@@ -42,11 +42,16 @@ struct PanelLoad {
     int* handle;
     bool child;
 };
+// clang-format off
 constexpr PanelLoad kPanelLoads[] = {
-    {RES_MAIN, &panelMain, false},  {RES_PARA1, &panelPara1, true},
-    {RES_PARA2, &panelPara2, true}, {RES_DIAG, &panelDiag, true},
-    {RES_CALIB, &panelCalib, true}, {RES_CONNECT, &panelConnect, true},
+    {RES_MAIN,    &panelMain,    false},
+    {RES_PARA1,   &panelPara1,   true},
+    {RES_PARA2,   &panelPara2,   true},
+    {RES_DIAG,    &panelDiag,    true},
+    {RES_CALIB,   &panelCalib,   true},
+    {RES_CONNECT, &panelConnect, true},
 };
+// clang-format on
 
 // The resource file lies beside the program, whatever the working directory.
 bool LoadPanels() {
@@ -179,8 +184,8 @@ void InitPanelAttributes() {
         SetCtrlAttribute(panelPara2, PARA2_VTHDMODE, ATTR_DIMMED, 0);
     }
 
-    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, para1.umSlope * 1.0 * para0.upperTolerance / 1024000.0);
-    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, para1.umSlope * 1.0 * para0.lowerTolerance / 1024000.0);
+    SetCtrlVal(panelMain, MAIN_TOL_UP_MM, PixelsToMm(para0.upperTolerance));
+    SetCtrlVal(panelMain, MAIN_TOL_LO_MM, PixelsToMm(para0.lowerTolerance));
 
     ResetHelpBoxes();
 }

@@ -5,6 +5,7 @@
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
+#include "scope/app/control_attributes.h"
 #include "scope/app/displays.h"
 #include "scope/app/graphs.h"
 #include "scope/app/help.h"
@@ -29,13 +30,6 @@ constexpr const char* kHelpVideo =
 constexpr const char* kHelpReset =
     "RESET-BUTTON:\nReset the actual maxima und minima\nanalog-out values at the MIRX-sensor.\nNo "
     "software/hardware reset is done !";
-
-void Dim(int panel, int control, bool dimmed) {
-    SetCtrlAttribute(panel, control, ATTR_DIMMED, dimmed ? 1 : 0);
-}
-void Show(int panel, int control, bool visible) {
-    SetCtrlAttribute(panel, control, ATTR_VISIBLE, visible ? 1 : 0);
-}
 
 void FlushBoth() {
     FlushInQ(comPort);

@@ -40,7 +40,8 @@ constexpr uint16_t kUnknownCountPixels = 1024;
 
 constexpr int kAnyModel = -1;
 constexpr int kOtherFamily = -1;
-enum class Ctrl9 { UNCHANGED, ENABLED, DIMMED };
+// What a model row does to the threshold curve type ring, PARA2_DATA64TYPE.
+enum class Data64TypeRing { UNCHANGED, ENABLED, DIMMED };
 
 // A row of the model table. Null lines leave the information box as it is; hwType 0 leaves
 // iniHwType as it is.
@@ -48,77 +49,50 @@ struct ModelRow {
     int family;
     int model;
     const char* lines[4];
-    Ctrl9 ctrl9;
+    Data64TypeRing data64TypeRing;
     uint16_t hwType;
     bool setTeachRange;
     bool showDiagnostics;
 };
 
 constexpr const char* kPitch1024 = "1024 subpixel - pixel-pitch = 15.875\xB5m";
+constexpr const char* kPitch3072 = "3072 subpixel - pixel-pitch = 15.875\xB5m";
+constexpr const char* kPitch4096 = "4096 subpixel - pixel-pitch = 15.875\xB5m";
+constexpr const char* kPitch4608 = "4608 subpixel - pixel-pitch = 15.875\xB5m";
+constexpr const char* kPitch6144 = "6144 subpixel - pixel-pitch = 15.875\xB5m";
 constexpr const char* kRange16 = "working range = 16.2 mm";
+constexpr const char* kRange48 = "working range = 48.8 mm";
+constexpr const char* kRange65 = "working range = 65.0 mm";
+constexpr const char* kRange73 = "working range = 73.2 mm";
+constexpr const char* kRange97 = "working range = 97.5 mm";
 constexpr const char* kResolution = "resolution    = +/- 16 \xB5m";
 constexpr const char* kResolutionMirx = "resolution    = +/- 16\xB5m";
 constexpr const char* kBlank25 = "                         ";
+constexpr const char* kTitleKn16Cl = "-------- T-VOX-KN-16-CL --------";
+constexpr const char* kTitleKn16 = "-------- T-VOX-KN-(F)-16 --------";
+constexpr const char* kTitleKn50 = "-------- T-VOX-KN-50 --------";
+constexpr const char* kTitleMirx75 = "--------  M I R X - 7 5   --------";
+constexpr const char* kTitleKn100 = "-------- T-VOX-KN-100 --------";
+constexpr const char* kNoInformation = "No information avialable!";
 
+using enum Data64TypeRing;
+
+// clang-format off
 constexpr ModelRow kModelTable[] = {
-    {101,
-     20160,
-     {"-------- T-VOX-KN-16-CL --------", kPitch1024, kRange16, kResolution},
-     Ctrl9::UNCHANGED,
-     3,
-     true,
-     false},
-    {101,
-     160,
-     {"-------- T-VOX-KN-(F)-16 --------", kPitch1024, kRange16, kResolution},
-     Ctrl9::UNCHANGED,
-     1,
-     true,
-     false},
-    {102,
-     500,
-     {"-------- T-VOX-KN-50 --------", "3072 subpixel - pixel-pitch = 15.875\xB5m",
-      "working range = 48.8 mm", kResolution},
-     Ctrl9::ENABLED,
-     1,
-     true,
-     false},
-    {103,
-     750,
-     {"--------  M I R X - 7 5   --------", "4608 subpixel - pixel-pitch = 15.875\xB5m",
-      "working range = 73.2 mm", kResolutionMirx},
-     Ctrl9::DIMMED,
-     1,
-     true,
-     false},
-    {103,
-     20650,
-     {"--------  M I R X - 7 5   --------", "4096 subpixel - pixel-pitch = 15.875\xB5m",
-      "working range = 65.0 mm", kResolutionMirx},
-     Ctrl9::DIMMED,
-     1,
-     true,
-     true},
-    {104,
-     1000,
-     {"-------- T-VOX-KN-100 --------", "6144 subpixel - pixel-pitch = 15.875\xB5m",
-      "working range = 97.5 mm", kResolution},
-     Ctrl9::ENABLED,
-     1,
-     true,
-     false},
-    {104, kAnyModel, {nullptr, nullptr, nullptr, nullptr}, Ctrl9::UNCHANGED, 1, true, false},
-    {101, kAnyModel, {nullptr, nullptr, nullptr, nullptr}, Ctrl9::UNCHANGED, 0, false, false},
-    {102, kAnyModel, {nullptr, nullptr, nullptr, nullptr}, Ctrl9::UNCHANGED, 0, false, false},
-    {103, kAnyModel, {nullptr, nullptr, nullptr, nullptr}, Ctrl9::UNCHANGED, 0, false, false},
-    {kOtherFamily,
-     kAnyModel,
-     {"No information avialable!", kBlank25, kBlank25, kBlank25},
-     Ctrl9::UNCHANGED,
-     1,
-     true,
-     false},
+    // family     model      information box lines                                      ring       hwType teach  diagnostics
+    {101,          20160,     {kTitleKn16Cl,   kPitch1024, kRange16, kResolution},     UNCHANGED, 3,     true,  false},
+    {101,          160,       {kTitleKn16,     kPitch1024, kRange16, kResolution},     UNCHANGED, 1,     true,  false},
+    {102,          500,       {kTitleKn50,     kPitch3072, kRange48, kResolution},     ENABLED,   1,     true,  false},
+    {103,          750,       {kTitleMirx75,   kPitch4608, kRange73, kResolutionMirx}, DIMMED,    1,     true,  false},
+    {103,          20650,     {kTitleMirx75,   kPitch4096, kRange65, kResolutionMirx}, DIMMED,    1,     true,  true},
+    {104,          1000,      {kTitleKn100,    kPitch6144, kRange97, kResolution},     ENABLED,   1,     true,  false},
+    {104,          kAnyModel, {nullptr,        nullptr,    nullptr,  nullptr},         UNCHANGED, 1,     true,  false},
+    {101,          kAnyModel, {nullptr,        nullptr,    nullptr,  nullptr},         UNCHANGED, 0,     false, false},
+    {102,          kAnyModel, {nullptr,        nullptr,    nullptr,  nullptr},         UNCHANGED, 0,     false, false},
+    {103,          kAnyModel, {nullptr,        nullptr,    nullptr,  nullptr},         UNCHANGED, 0,     false, false},
+    {kOtherFamily, kAnyModel, {kNoInformation, kBlank25,   kBlank25, kBlank25},        UNCHANGED, 1,     true,  false},
 };
+// clang-format on
 
 const ModelRow& FindModelRow() {
     for (const auto& row : kModelTable) {
@@ -135,9 +109,9 @@ void ApplyModelRow(const ModelRow& row) {
         if (row.lines[line])
             ReplaceTextBoxLine(panelCalib, CALIB_HWINFO, line, row.lines[line]);
     }
-    if (row.ctrl9 != Ctrl9::UNCHANGED) {
+    if (row.data64TypeRing != UNCHANGED) {
         SetCtrlAttribute(panelPara2, PARA2_DATA64TYPE, ATTR_DIMMED,
-                         row.ctrl9 == Ctrl9::DIMMED ? 1 : 0);
+                         row.data64TypeRing == DIMMED ? 1 : 0);
     }
     if (row.hwType != 0)
         iniHwType = row.hwType;

@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string device = rs232::DeviceForPort(port);
     Check(!device.empty());
-    // A name is never more than one line of the file. (A zero byte inside the file's value is
-    // kept: the node opened is then the part before it.)
+    // A name is never more than one line of the file, and never holds a zero byte: a value with
+    // one is refused, not cut before it.
     Check(device.find('\n') == std::string::npos);
+    Check(device.find('\0') == std::string::npos);
     Check(rs232::DeviceForPort(port) == device);
 
     std::string lower = text;

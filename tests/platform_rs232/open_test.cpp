@@ -122,6 +122,10 @@ TEST_F(PortMap, ItemOfPortsSectionInMapFileBesideTheProgram) {
         {"similar names", "[PORTS]\nCOM2310 = /dev/wrong\nXCOM231 = /dev/wrong\n", fallback},
         {"malformed lines", "[PORTS\nCOM231\n= /dev/wrong\n\x01\xff[\n", fallback},
         {"empty value", "[PORTS]\nCOM231 =\n", fallback},
+        // The node named by the part before a zero byte is not what the line says.
+        {"zero byte in the value", "[PORTS]\nCOM231 = " + node + std::string("\0x", 2) + "\n",
+         fallback},
+        {"zero byte by escape", "[PORTS]\nCOM231 = \"" + node + "\\x00\"\n", fallback},
         {"empty file", "", fallback},
     };
     MapFile file;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/ui/ui.h"
@@ -286,6 +287,86 @@ TEST_F(Displays, DiagnosticsTextsByMode) {
             EXPECT_EQ(CtrlString(panelDiag, c), "not activated") << mode;
             EXPECT_EQ(Attr(panelDiag, c, ATTR_DIMMED), 1) << mode;
             EXPECT_EQ(Attr(panelDiag, c, ATTR_TEXT_COLOR), kColorBlack) << mode;
+        }
+    }
+}
+
+// A colour no result ever gets: a result that keeps its colour still shows it.
+constexpr int kEarlierColor = 0x123456;
+
+void PresetResult(int control, bool dimmed) {
+    SetCtrlVal(panelDiag, control, "earlier text");
+    SetCtrlAttribute(panelDiag, control, ATTR_TEXT_COLOR, kEarlierColor);
+    SetCtrlAttribute(panelDiag, control, ATTR_DIMMED, dimmed ? 1 : 0);
+}
+
+struct EdgeResultCase {
+    uint16_t status;
+    const char* text;
+    int color;
+};
+
+TEST_F(Displays, EdgeResultByStatusBits) {
+    para1.diagnosticsMode = 2;
+    const EdgeResultCase cases[] = {
+        {0x0000, "0-edges: ok!", kColorDarkGreen},
+        {0x0F80, "0-edges: ok!", kColorDarkGreen},
+        {0x0010, "1-edge : misalignment?", kColorRed},
+        {0x0013, "1-edge : misalignment?", kColorRed},
+        {0x0020, "2-edges: particle in beam?", kColorRed},
+        {0x0040, ">=3    : 3 edges or more!", kColorRed},
+        {0x0030, "2-edges: particle in beam?", kColorRed},  // the last match stands
+        {0x0070, ">=3    : 3 edges or more!", kColorRed},
+        {0x0001, "earlier text", kEarlierColor},  // no row matches
+        {0x0088, "earlier text", kEarlierColor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        PresetResult(DIAG_RES_EDGE, true);
+        diagStatus = c.status;
+        PlotVIDEOBarGraph();
+        EXPECT_EQ(CtrlString(panelDiag, DIAG_RES_EDGE), c.text);
+        EXPECT_EQ(Attr(panelDiag, DIAG_RES_EDGE, ATTR_TEXT_COLOR), c.color);
+        EXPECT_EQ(Attr(panelDiag, DIAG_RES_EDGE, ATTR_DIMMED), 0);
+    }
+}
+
+struct ResultLookCase {
+    bool dimmed;
+    const char* text;
+    int color;
+};
+struct DiagnosticsModeCase {
+    uint16_t mode;
+    ResultLookCase edge;
+    ResultLookCase videoLow;
+};
+
+TEST_F(Displays, DiagnosticsResultsByMode) {
+    constexpr const char* kOff = "not activated";
+    constexpr const char* kEdge = "1-edge : misalignment?";
+    constexpr const char* kVideoLow = "video-low-limit-error";
+    const DiagnosticsModeCase cases[] = {
+        {1, {true, kOff, kColorBlack}, {false, kVideoLow, kColorRed}},
+        {2, {false, kEdge, kColorRed}, {true, kOff, kEarlierColor}},
+        {3, {false, kEdge, kColorRed}, {false, kVideoLow, kColorRed}},
+        {0, {true, kOff, kColorBlack}, {true, kOff, kColorBlack}},
+        {4, {true, kOff, kColorBlack}, {true, kOff, kColorBlack}},
+        {0xFFFF, {true, kOff, kColorBlack}, {true, kOff, kColorBlack}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PresetResult(DIAG_RES_EDGE, !c.edge.dimmed);
+        PresetResult(DIAG_RES_VLOW, !c.videoLow.dimmed);
+        para1.diagnosticsMode = c.mode;
+        diagStatus = 0x0090;  // one edge, video below its limit
+        PlotVIDEOBarGraph();
+        for (const auto& [control, look] :
+             {std::pair{DIAG_RES_EDGE, c.edge}, std::pair{DIAG_RES_VLOW, c.videoLow}}) {
+            SCOPED_TRACE(control);
+            EXPECT_EQ(CtrlString(panelDiag, control), look.text);
+            EXPECT_EQ(Attr(panelDiag, control, ATTR_TEXT_COLOR), look.color);
+            EXPECT_EQ(Attr(panelDiag, control, ATTR_DIMMED), look.dimmed ? 1 : 0);
         }
     }
 }
