@@ -9,7 +9,6 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
-#include "scope/app/callbacks.h"
 #include "scope/app/diagnostics.h"
 #include "scope/app/paraset.h"
 #include "scope/scope_uir.h"
@@ -141,11 +140,7 @@ TEST_F(Connect, NoSensorOnTheLineOpensTheConnectPopup) {
     // Silent from the first frame on: start the sensor by hand rather than through StartWith.
     sensor = mirx::sensor::Sensor::Start(options);
     ASSERT_NE(sensor, nullptr);
-    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
-    char arg0[] = "MIRX-ScopeV324";
-    char* argv[] = {arg0, nullptr};
-    ASSERT_EQ(StartScope(1, argv), 0);
-    started = true;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(sensor->SlavePath()));
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Timeout-RS-232...");
     EXPECT_EQ(scope_test::CtrlInt(panelMain, MAIN_CONNECT), 1);
     int visible = 0;
@@ -256,14 +251,7 @@ TEST_F(Connect, ModelRowsThatChangeLittleOrNothing) {
 class DiagnosticsPanel : public scope_test::ScopeFixture {
   protected:
     void SetUp() override { StartWithoutSensor(); }
-    static void Commit(int control) {
-        if (control == DIAG_CHK_VLOW)
-            CC_CHECKVideoLowLimit(panelDiag, control, 1, nullptr, 0, 0);
-        if (control == DIAG_CHK_EDGE)
-            CC_CHECKEdge(panelDiag, control, 1, nullptr, 0, 0);
-        if (control == DIAG_PAPERMODE)
-            CC_DROP_PaperTrigMode(panelDiag, control, 1, nullptr, 0, 0);
-    }
+    static void Commit(int control) { scope_test::RaiseEvent(panelDiag, control, EVENT_COMMIT); }
 };
 
 TEST_F(DiagnosticsPanel, ShowDiagnosticsFreesButLeavesTheResultTexts) {

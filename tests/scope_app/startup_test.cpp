@@ -12,7 +12,6 @@
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
-#include "scope/app/callbacks.h"
 #include "scope/app/paraset.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"
@@ -132,7 +131,7 @@ TEST_F(StartUp, AnalogOutModeShowsTheAnalogDisplays) {
 TEST_F(StartUp, RightDoubleClickRestoresTheSize) {
     StartWithoutSensor();
     SetPanelSize(panelMain, 300, 400);
-    CC_PANEL(panelMain, EVENT_RIGHT_DOUBLE_CLICK, nullptr, 0, 0);
+    mirx_test::RightDoubleClickPanel(panelMain);
     int h = 0, w = 0;
     GetPanelAttribute(panelMain, ATTR_HEIGHT, &h);
     GetPanelAttribute(panelMain, ATTR_WIDTH, &w);
