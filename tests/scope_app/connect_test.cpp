@@ -153,26 +153,38 @@ TEST_F(Connect, NoSensorOnTheLineOpensTheConnectPopup) {
 }
 
 TEST_F(Connect, ResultsOfTheSequence) {
+    constexpr int kNone = mirx::sensor::kNoCommand;
+    // One connect a row, in this order, against the fault of the row; a null status is not
+    // looked at.
+    struct Step {
+        const char* name;
+        int mute;
+        int wrongSync;
+        bool silent;
+        int result;
+        const char* status;
+    };
+    // clang-format off
+    const Step steps[] = {
+        {"answered",                 kNone, kNone, false,  1, nullptr},
+        {"hardware info unanswered", 10,    kNone, false,  0, "Error reading HARDWARE-info!"},
+        {"firmware text unanswered", 7,     kNone, false,  1, "Error reading firmware-info!"},
+        {"echo out of sync",         kNone, 5,     false,  0, "read error - not sync byte 0xAA!"},
+        {"silent",                   kNone, kNone, true,  -1, nullptr},
+    };
+    // clang-format on
     StartProfile("mirx75-324");
-    EXPECT_EQ(InitRS232DataExchange(comPort), 1);
-    auto faults = sensor->GetFaults();
-    faults.mute = 10;
-    sensor->SetFaults(faults);
-    EXPECT_EQ(InitRS232DataExchange(comPort), 0);
-    EXPECT_STREQ(statusText, "Error reading HARDWARE-info!");
-    faults.mute = 7;
-    sensor->SetFaults(faults);
-    EXPECT_EQ(InitRS232DataExchange(comPort), 1);
-    EXPECT_STREQ(statusText, "Error reading firmware-info!");
-    faults.mute = mirx::sensor::kNoCommand;
-    faults.wrong_sync = 5;
-    sensor->SetFaults(faults);
-    EXPECT_EQ(InitRS232DataExchange(comPort), 0);
-    EXPECT_STREQ(statusText, "read error - not sync byte 0xAA!");
-    faults.wrong_sync = mirx::sensor::kNoCommand;
-    faults.silent = true;
-    sensor->SetFaults(faults);
-    EXPECT_EQ(InitRS232DataExchange(comPort), -1);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        auto faults = sensor->GetFaults();
+        faults.mute = step.mute;
+        faults.wrong_sync = step.wrongSync;
+        faults.silent = step.silent;
+        sensor->SetFaults(faults);
+        EXPECT_EQ(InitRS232DataExchange(comPort), step.result);
+        if (step.status)
+            EXPECT_STREQ(statusText, step.status);
+    }
 }
 
 struct PixelCase {
