@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 // as its condition holds.
 inline constexpr double kProcessLimit = 60.0;
 
-// A fresh directory /tmp/mirx-<tag>-XXXXXX, removed with all it holds (also when a test took
-// away its write permission).
+// A fresh directory /tmp/mirx-<tag>-XXXXXX, removed with all it holds (also where a test took
+// away the owner's permissions).
 class TempDir {
   public:
     explicit TempDir(const std::string& tag);
