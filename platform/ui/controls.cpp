@@ -505,7 +505,7 @@ void AppendShown(Control& c, const std::string& text) {
     auto* t = qobject_cast<QPlainTextEdit*>(c.body.data());
     if (!t || text.empty())
         return;
-    if (!c.spec.indicator) {
+    if (!c.definition.indicator) {
         // A box someone may be typing in shows the program's text at once.
         InsertAtEnd(t, text);
         return;

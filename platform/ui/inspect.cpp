@@ -1,5 +1,6 @@
 // What tests read back instead of pixels.
 #include "platform/ui/controls.h"
+#include "platform/ui/events.h"
 #include "platform/ui/graph_widget.h"
 #include "platform/ui/panel_widget.h"
 #include "platform/ui/registry.h"
@@ -66,6 +67,22 @@ std::vector<int> InstalledPopups() {
 bool PanelIsModal(int panel) {
     Panel* p = FindPanel(panel);
     return p && p->widget && p->widget->windowModality() != Qt::NonModal;
+}
+
+bool RaiseControlEvent(int panel, int control, int event, int data1, int data2) {
+    Control* c = FindControl(panel, control);
+    if (!c || !c->callback)
+        return false;
+    mirx::ui::RaiseControlEvent(panel, control, event, data1, data2);
+    return true;
+}
+
+bool RaisePanelEvent(int panel, int event, int data1, int data2) {
+    Panel* p = FindPanel(panel);
+    if (!p || !p->callback)
+        return false;
+    mirx::ui::RaisePanelEvent(panel, event, data1, data2);
+    return true;
 }
 
 }  // namespace ui_inspect

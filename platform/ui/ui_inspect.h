@@ -73,4 +73,10 @@ void OpenDialogsOffscreen(bool open);
 // it replaces. A test that lengthens it shows that what ends a wait is the event itself.
 double SetIdleWait(double seconds);
 
+// Runs the callback the resource file bound to a control (or a panel) with the event, on the path
+// the user's input takes from the control's widget; false, and nothing runs, when the control or
+// panel is unknown or has no callback.
+bool RaiseControlEvent(int panel, int control, int event, int data1 = 0, int data2 = 0);
+bool RaisePanelEvent(int panel, int event, int data1 = 0, int data2 = 0);
+
 }  // namespace ui_inspect

@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ui_inspect::ClearPopupsShown();
     ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, path});
 
-    CC_PICBTNSelectCalibFile(panelCalib, CALIB_SELECT_FILE, EVENT_COMMIT, nullptr, 0, 0);
+    Check(ui_inspect::RaiseControlEvent(panelCalib, CALIB_SELECT_FILE, EVENT_COMMIT));
 
     Check(ui_inspect::PopupsShown().size() == 1);
     const Expected e = Expect(text);

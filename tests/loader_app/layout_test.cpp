@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,9 @@ class LoaderLayout : public ::testing::Test {
         SetPanelPos(editor_, 5, 7);
         for (int p : {main_, fwud_, editor_, popup_})
             DisplayPanel(p);
-        for (int i = 0; i < 20; ++i)
-            ProcessSystemEvents();
+        // The windows are laid out and drawn once the toolkit exposes them.
+        for (int p : {main_, popup_})
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(ui_inspect::PanelWidget(p))) << p;
     }
     void TearDown() override {
         DiscardPanel(main_);

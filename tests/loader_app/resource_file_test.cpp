@@ -2,9 +2,7 @@
 // type and callback, and every callback it names is one the program has.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <set>
 #include <string>
@@ -12,38 +10,19 @@
 #include "loader/app/callbacks.h"
 #include "loader/loader_uir.h"
 #include "platform/ui/ui.h"
-#include "platform/utility/utility.h"
+#include "tests/support/resource_file.h"
 
 namespace {
 
+using mirx_test::FindControl;
+using mirx_test::FindPanel;
+
 std::string UirPath() {
-    char dir[MAX_PATHNAME_LEN];
-    char path[MAX_PATHNAME_LEN];
-    GetProjectDir(dir);
-    MakePathname(dir, kLoaderUirFile, path);
-    return path;
+    return mirx_test::DeliveredFile(kLoaderUirFile);
 }
 
 QJsonObject LoadUir() {
-    QFile f(QString::fromStdString(UirPath()));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << UirPath();
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
-QJsonObject FindPanel(const QJsonObject& uir, int resource) {
-    for (const auto& p : uir["panels"].toArray()) {
-        if (p.toObject()["resource"].toInt() == resource)
-            return p.toObject();
-    }
-    return {};
-}
-
-QJsonObject FindControl(const QJsonObject& panel, int id) {
-    for (const auto& c : panel["controls"].toArray()) {
-        if (c.toObject()["id"].toInt() == id)
-            return c.toObject();
-    }
-    return {};
+    return mirx_test::LoadResourceFile(kLoaderUirFile);
 }
 
 // The value type a control holds: fixed by its kind, or its dataType (int when not given).
@@ -130,19 +109,7 @@ TEST(LoaderResourceFile, EveryCallbackNameIsBoundAndEveryBoundNameUsed) {
     std::set<std::string> bound;
     for (std::size_t i = 0; i < kLoaderCallbackCount; ++i)
         bound.insert(kLoaderCallbacks[i].name);
-    std::set<std::string> named;
-    const QJsonObject uir = LoadUir();
-    for (const auto& p : uir["panels"].toArray()) {
-        const QJsonObject panel = p.toObject();
-        if (panel.contains("callback"))
-            named.insert(panel["callback"].toString().toStdString());
-        for (const auto& c : panel["controls"].toArray()) {
-            const QJsonObject ctrl = c.toObject();
-            if (ctrl.contains("callback"))
-                named.insert(ctrl["callback"].toString().toStdString());
-        }
-    }
-    EXPECT_EQ(named, bound);
+    EXPECT_EQ(mirx_test::CallbackNames(LoadUir()), bound);
 }
 
 TEST(LoaderResourceFile, AllFourPanelsLoad) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iostream>
 #include <set>
+#include <sstream>
 
 #include "loader/loader_uir.h"
 #include "tests/loader_e2e/e2e_support.h"
@@ -154,9 +155,7 @@ class LoaderPanelButtons : public ::testing::Test {
         sensorPid =
             SpawnLogged({MIRX_SENSOR_EXE, "--verbose", "--link", link.string()}, {}, sensorLog);
         ASSERT_GT(sensorPid, 0);
-        for (int i = 0; i < 1000 && !fs::is_symlink(link); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(fs::is_symlink(link));
+        ASSERT_TRUE(PollUntil([&] { return fs::is_symlink(link); }, kProcessLimit));
 
         const fs::path exe = CopyProgram(dir.path(), {kLoaderUirFile, "EditorPassword.cfg"});
         std::vector<std::string> env = driver.Environment();
@@ -199,41 +198,29 @@ class LoaderPanelButtons : public ::testing::Test {
 
     // Waits until the sensor's log holds text at least n times.
     bool SensorLogged(const std::string& text, std::size_t n, double timeout) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-        while (Count(ReadAll(sensorLog), text) < n) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return PollUntil([&] { return Count(ReadAll(sensorLog), text) >= n; }, timeout);
     }
 
     // The watch's record up to the change that showed the transfer's closing text: the
     // watch looks on its own beat, so it may see that change after a read of the box did.
     std::vector<UiDriver::Change> Watched(const std::string& marker, const std::string& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (;;) {
-            std::vector<UiDriver::Change> changes = UiDriver::ReadWatchFile(watchFile.string());
-            const bool seen = std::any_of(changes.begin(), changes.end(), [&](const auto& c) {
-                return ProgressDone(c.text, marker, done);
-            });
-            if (seen || std::chrono::steady_clock::now() > end)
-                return changes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        std::vector<UiDriver::Change> changes;
+        PollUntil(
+            [&] {
+                changes = UiDriver::ReadWatchFile(watchFile.string());
+                return std::any_of(changes.begin(), changes.end(), [&](const auto& c) {
+                    return ProgressDone(c.text, marker, done);
+                });
+            },
+            kProcessLimit);
+        return changes;
     }
 
     std::string Status() { return driver.Text(kFwud, FWUD_STATUS).Field(0); }
 
     // Waits until the status box holds text at least n times.
     bool StatusHolds(const std::string& text, std::size_t n, double timeout) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-        while (Count(Status(), text) < n) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return true;
+        return PollUntil([&] { return Count(Status(), text) >= n; }, timeout);
     }
 
     // The backup button with a new file name typed into its popup.

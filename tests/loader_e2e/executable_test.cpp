@@ -43,9 +43,7 @@ class AgainstTheStandInSensor : public ::testing::Test {
         sensorPid = Spawn({MIRX_SENSOR_EXE, "--verbose", "--link", link.string()}, {}, &actions);
         posix_spawn_file_actions_destroy(&actions);
         ASSERT_GT(sensorPid, 0);
-        for (int i = 0; i < 500 && !fs::is_symlink(link); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(fs::is_symlink(link));
+        ASSERT_TRUE(PollUntil([&] { return fs::is_symlink(link); }, kProcessLimit));
     }
     void TearDown() override {
         if (programPid > 0 && WaitExit(programPid, 0.0) == -1000) {
@@ -59,13 +57,8 @@ class AgainstTheStandInSensor : public ::testing::Test {
     }
     // Waits until the sensor's log holds text.
     bool SensorLogged(const std::string& text, double timeout) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-        while (std::chrono::steady_clock::now() < end) {
-            if (ReadAll(sensorLog).find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return PollUntil([&] { return ReadAll(sensorLog).find(text) != std::string::npos; },
+                         timeout);
     }
 
     TempDir dir;

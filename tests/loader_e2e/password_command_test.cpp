@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <termios.h>
 
+#include <chrono>
+
 #include "loader/app/password_file.h"
 #include "tests/loader_e2e/e2e_support.h"
 

@@ -14,6 +14,7 @@
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "tests/loader_link/link_fixture.h"
+#include "tests/support/widget_input.h"
 
 namespace loader_link_test {
 namespace {
@@ -51,16 +52,6 @@ std::string SentText(const mirx::sensor::Sensor& sensor, int n) {
     std::string text = sensor.GetProfile().firmware_text;
     text.resize(static_cast<size_t>(n), ' ');
     return text;
-}
-
-bool EventsUntil(const std::function<bool()>& done, double seconds) {
-    const double t0 = Timer();
-    while (!done()) {
-        if (Timer() - t0 > seconds)
-            return false;
-        ProcessSystemEvents();
-    }
-    return true;
 }
 
 // Counts a zero-time timer's firing: it fires only while events are processed.
@@ -254,7 +245,7 @@ TEST_F(LinkTest, TheWaitsWithoutEventsSleep) {
         EXPECT_GE(wall, w.lasts);
         EXPECT_LT(cpu, kSleepingShare * wall) << "cpu " << cpu << " s in " << wall << " s";
         EXPECT_EQ(event.fired, 0) << "no event was processed";
-        EXPECT_TRUE(EventsUntil([&] { return event.fired == 1; }, kWait));
+        EXPECT_TRUE(mirx_test::WaitUntil([&] { return event.fired == 1; }, kWait));
     }
 }
 

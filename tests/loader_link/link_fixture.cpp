@@ -63,9 +63,8 @@ void LinkTest::SetUp() {
     updateGo = 0;
     comStatus = 0;
 
-    char tmpl[] = "/tmp/mirx-loader-link-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(tempDir_.path().empty());
+    dir_ = tempDir_.path().string();
     const std::string path = dir_ + "/fwud.uir";
     std::ofstream(path) << kPanelFile;
     panelFwud = LoadPanel(0, path.c_str(), RES_FWUD);
@@ -81,8 +80,6 @@ void LinkTest::TearDown() {
         DiscardPanel(panelFwud);
     panelFwud = 0;
     unsetenv("MIRX_COM1");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 void LinkTest::StartSensor(mirx::sensor::Faults faults) {

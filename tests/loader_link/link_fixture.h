@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sensor/sensor.h"
+#include "tests/support/process.h"
 #include "tests/support/pty_peer.h"
 
 namespace loader_link_test {
@@ -42,6 +43,7 @@ class LinkTest : public ::testing::Test {
     std::unique_ptr<mirx_test::PtyPeer> peer;
 
   private:
+    mirx_test::TempDir tempDir_{"loader-link"};
     std::string dir_;
 };
 

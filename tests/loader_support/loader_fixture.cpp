@@ -30,17 +30,16 @@ void LoaderFixture::StartWith(mirx::sensor::Options options) {
     std::string error;
     sensor = mirx::sensor::Sensor::Start(std::move(options), &error);
     ASSERT_NE(sensor, nullptr) << error;
-    MapMissingPorts();
-    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
-    char arg0[] = "QuilletV41";
-    char* argv[] = {arg0, nullptr};
-    ASSERT_EQ(StartLoader(1, argv), 0);
-    started = true;
+    StartProgram(sensor->SlavePath());
 }
 
 void LoaderFixture::StartWithoutSensor() {
+    StartProgram(kMissingNode);
+}
+
+void LoaderFixture::StartProgram(const std::string& node) {
     MapMissingPorts();
-    setenv("MIRX_COM1", kMissingNode, 1);
+    setenv("MIRX_COM1", node.c_str(), 1);
     char arg0[] = "QuilletV41";
     char* argv[] = {arg0, nullptr};
     ASSERT_EQ(StartLoader(1, argv), 0);

@@ -46,6 +46,8 @@ class LoaderFixture : public ::testing::Test {
     void StartWith(mirx::sensor::Options options = {});
     // Starts the program with COM 1 mapped to a node that does not exist.
     void StartWithoutSensor();
+    // Starts the program with COM 1 mapped to node, up to its event loop.
+    void StartProgram(const std::string& node);
     void TearDown() override;
 
     // Ports the settings may name, mapped to nodes that do not exist, so no test opens a real

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/formatio/formatio.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -23,11 +24,9 @@ using Words = std::array<uint16_t, kWords>;
 class ArrayFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/mirx-array-file-test-XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = tempDir.path().string();
         path = dir + "/backup.dat";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     static int Write(const std::string& p, const Words& w) {
         return ArrayToFile(p.c_str(), w.data(), VAL_UNSIGNED_SHORT_INTEGER, kWords, kGroups,
@@ -46,6 +45,7 @@ class ArrayFile : public ::testing::Test {
         return s.str();
     }
 
+    mirx_test::TempDir tempDir{"array-file-test"};
     std::string dir;
     std::string path;
 };

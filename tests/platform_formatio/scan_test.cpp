@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/formatio/formatio.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -39,15 +40,11 @@ const ScanCase kScanCases[] = {
 class Scan : public ::testing::TestWithParam<ScanCase> {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/mirx-scan-test-XXXXXX";
-        dir = mkdtemp(tmpl);
-        path = dir + "/values.dat";
         // The word between two others, so that each scan is seen to take exactly one word.
-        std::ofstream(path, std::ios::binary) << "first " << GetParam().text << "\r\n7\r\n";
+        path = dir.Write("values.dat", "first " + std::string(GetParam().text) + "\r\n7\r\n");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::string dir;
+    mirx_test::TempDir dir{"scan-test"};
     std::string path;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/formatio/formatio.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -18,11 +19,9 @@ namespace fs = std::filesystem;
 class TextFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/mirx-text-file-test-XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = tempDir.path().string();
         path = dir + "/lines.txt";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void Put(const std::string& text) const { std::ofstream(path, std::ios::binary) << text; }
     std::string Get() const {
@@ -51,6 +50,7 @@ class TextFileTest : public ::testing::Test {
         return seen;
     }
 
+    mirx_test::TempDir tempDir{"text-file-test"};
     std::string dir;
     std::string path;
 };

@@ -1,9 +1,5 @@
 #include "tests/platform_inifile/ini_fixture.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -12,28 +8,12 @@ IniPtr NewIni() {
     return IniPtr(Ini_New(0));
 }
 
-void IniFileTest::SetUp() {
-    std::string tmpl = (fs::temp_directory_path() / "mirx-ini-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-}
-
-void IniFileTest::TearDown() {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored))
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
-}
-
 std::string IniFileTest::MakeFile(const std::string& name, const std::string& bytes) const {
-    const std::string path = PathOf(name);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return tempDir_.Write(name, bytes);
 }
 
 std::string IniFileTest::Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return mirx_test::ReadFile(path);
 }
 
 std::vector<std::string> IniFileTest::TempFilesLeft() const {

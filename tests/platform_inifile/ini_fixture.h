@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/inifile/inifile.h"
+#include "tests/support/process.h"
 
 struct IniDeleter {
     void operator()(IniTextObject* ini) const { Ini_Dispose(ini); }
@@ -19,9 +20,6 @@ IniPtr NewIni();
 
 class IniFileTest : public ::testing::Test {
   protected:
-    void SetUp() override;
-    void TearDown() override;
-
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
     // Writes the bytes as they are and returns the path.
     std::string MakeFile(const std::string& name, const std::string& bytes) const;
@@ -33,7 +31,8 @@ class IniFileTest : public ::testing::Test {
     IniPtr ReadBack(IniText ini);
     IniPtr ReadText(const std::string& bytes);
 
-    std::filesystem::path dir_;
+    mirx_test::TempDir tempDir_{"ini"};
+    std::filesystem::path dir_ = tempDir_.path();
 };
 
 // The string found under section/tag, or "<missing>" when Ini_GetStringIntoBuffer gives 0.

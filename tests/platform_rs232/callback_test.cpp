@@ -249,6 +249,28 @@ TEST_F(ReceiveCallback, NotifyCountMustFitTheQueue) {
     EXPECT_EQ(Install(r, kQueueBytes), 0);
 }
 
+// Half a second of event processing takes almost no CPU time: nothing on the line wakes it
+// again and again.
+void ExpectEventProcessingIdles() {
+    const double wall0 = Timer();
+    const double cpu0 = ProcessCpuSeconds();
+    ProcessEventsFor(0.5);
+    const double cpu = ProcessCpuSeconds() - cpu0;
+    const double wall = Timer() - wall0;
+    EXPECT_LT(cpu, kIdleCpuShare * wall) << "cpu " << cpu << " s in " << wall << " s";
+}
+
+// With the queue full, events are processed without spinning; and the driver kept what did not
+// fit: reading the port then gives every byte sent.
+void ExpectIdleWhileFullAndNothingLost(const std::string& sent) {
+    ExpectEventProcessingIdles();
+
+    std::string got(sent.size(), '\0');
+    EXPECT_EQ(ComRd(kPort, got.data(), static_cast<int>(sent.size())),
+              static_cast<int>(sent.size()));
+    EXPECT_EQ(got, sent);
+}
+
 TEST_F(ReceiveCallback, AFullQueueStopsWatchingTheLineWithoutSpinning) {
     Recorder r;
     r.takePerCall = 0;  // nobody empties the queue
@@ -258,18 +280,7 @@ TEST_F(ReceiveCallback, AFullQueueStopsWatchingTheLineWithoutSpinning) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return r.calls >= 1; }, kWaitSeconds));
     ASSERT_TRUE(ProcessEventsUntil([] { return GetInQLen(kPort) == kQueueBytes; }, kWaitSeconds));
 
-    const double wall0 = Timer();
-    const double cpu0 = ProcessCpuSeconds();
-    ProcessEventsFor(0.5);
-    const double cpu = ProcessCpuSeconds() - cpu0;
-    const double wall = Timer() - wall0;
-    EXPECT_LT(cpu, kIdleCpuShare * wall) << "cpu " << cpu << " s in " << wall << " s";
-
-    // The driver kept what did not fit: nothing is lost.
-    std::string got(sent.size(), '\0');
-    EXPECT_EQ(ComRd(kPort, got.data(), static_cast<int>(sent.size())),
-              static_cast<int>(sent.size()));
-    EXPECT_EQ(got, sent);
+    ExpectIdleWhileFullAndNothingLost(sent);
 }
 
 TEST_F(ReceiveCallback, WithoutOneTheLineIsWatchedWithoutSpinningOrLosingBytes) {
@@ -279,17 +290,7 @@ TEST_F(ReceiveCallback, WithoutOneTheLineIsWatchedWithoutSpinningOrLosingBytes) 
     ASSERT_TRUE(peer.Write(sent));
     ASSERT_EQ(WaitForInQLen(kPort, kQueueBytes), kQueueBytes);
 
-    const double wall0 = Timer();
-    const double cpu0 = ProcessCpuSeconds();
-    ProcessEventsFor(0.5);
-    const double cpu = ProcessCpuSeconds() - cpu0;
-    const double wall = Timer() - wall0;
-    EXPECT_LT(cpu, kIdleCpuShare * wall) << "cpu " << cpu << " s in " << wall << " s";
-
-    std::string got(sent.size(), '\0');
-    EXPECT_EQ(ComRd(kPort, got.data(), static_cast<int>(sent.size())),
-              static_cast<int>(sent.size()));
-    EXPECT_EQ(got, sent);
+    ExpectIdleWhileFullAndNothingLost(sent);
 }
 
 class HangUp : public PortTest {};
@@ -312,12 +313,7 @@ TEST_F(HangUp, ThePortReportsErrorsAndStaysIdle) {
         ASSERT_EQ(ComRd(kPort, std::string(2, '\0').data(), 2), 2);
 
         line.HangUp();
-        const double wall0 = Timer();
-        const double cpu0 = ProcessCpuSeconds();
-        ProcessEventsFor(0.5);
-        const double cpu = ProcessCpuSeconds() - cpu0;
-        const double wall = Timer() - wall0;
-        EXPECT_LT(cpu, kIdleCpuShare * wall) << "cpu " << cpu << " s in " << wall << " s";
+        ExpectEventProcessingIdles();
 
         char buf[kFrameBytes];
         for (int round = 0; round < 2; ++round) {  // and it keeps saying so

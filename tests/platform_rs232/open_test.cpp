@@ -18,6 +18,7 @@
 #include "platform/rs232/rs232.h"
 #include "platform/utility/utility.h"
 #include "tests/platform_rs232/rs232_fixture.h"
+#include "tests/support/process.h"
 
 namespace rs232_test {
 namespace {
@@ -28,17 +29,9 @@ namespace fs = std::filesystem;
 constexpr int kMappedPort = 231;
 constexpr int kUnmappedPort = 234;
 
-class TempDir {
+class TempDir : public mirx_test::TempDir {
   public:
-    TempDir() {
-        char tmpl[] = "/tmp/mirx-rs232-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
+    TempDir() : mirx_test::TempDir("rs232") {}
 };
 
 // serial-ports.ini beside the test binary for the life of the object; an earlier file of that

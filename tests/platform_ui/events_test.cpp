@@ -391,6 +391,28 @@ TEST_F(EventsTest, AnInstalledPopupIsTheOnlyPanelThatTakesInput) {
     EXPECT_THAT(C(kButton), ElementsAre(EVENT_LEFT_CLICK, EVENT_COMMIT));
 }
 
+// The tests' way to an event without its input: the callback bound by the resource file, with the
+// event's data, and nothing for what has no callback.
+TEST_F(EventsTest, ARaisedEventReachesTheBoundCallbackWithItsData) {
+    Events().clear();
+    EXPECT_TRUE(ui_inspect::RaiseControlEvent(panel_, kNumeric, EVENT_RIGHT_DOUBLE_CLICK, 7, 3));
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].control, kNumeric);
+    EXPECT_EQ(Events()[0].event, EVENT_RIGHT_DOUBLE_CLICK);
+    EXPECT_EQ(Events()[0].data1, 7);
+    EXPECT_EQ(Events()[0].data2, 3);
+    EXPECT_EQ(Events()[0].value, 9);
+    EXPECT_TRUE(ui_inspect::RaisePanelEvent(panel_, EVENT_CLOSE));
+    EXPECT_THAT(Codes(panel_, 0), ElementsAre(EVENT_CLOSE));
+
+    const int bare = Load(PanelFile({R"({"id": 2, "kind": "command_button", "top": 1, "left": 1,
+                                         "width": 50, "height": 20})"}));
+    EXPECT_FALSE(ui_inspect::RaiseControlEvent(bare, 2, EVENT_COMMIT));
+    EXPECT_FALSE(ui_inspect::RaisePanelEvent(bare, EVENT_CLOSE));
+    EXPECT_FALSE(ui_inspect::RaiseControlEvent(panel_, 99, EVENT_COMMIT));
+    EXPECT_EQ(Events().size(), 2u);
+}
+
 // A callback may discard the very panel whose control it serves.
 int DiscardOwnPanel(int panel, int, int event, void*, int, int) {
     if (event == EVENT_COMMIT)

@@ -212,36 +212,50 @@ TEST_F(LoadPanelTest, BuildsEveryKindOfTheFormat) {
     for (int id = 1; id <= 17; ++id)
         EXPECT_NE(ui_inspect::ControlWidget(p, id), nullptr) << id;
 
+    // What each control holds from the file.
+    struct IntRow {
+        int id;
+        long long value;
+    };
+    for (const IntRow r :
+         {IntRow{2, 1}, IntRow{5, 2}, IntRow{6, 40}, IntRow{8, 1}, IntRow{12, 1}}) {
+        long long i = -1;
+        EXPECT_EQ(GetCtrlVal(p, r.id, &i), 0) << "control " << r.id;
+        EXPECT_EQ(i, r.value) << "control " << r.id;
+    }
     double d = 0;
-    long long i = 0;
-    std::string s;
-    EXPECT_EQ(GetCtrlVal(p, 2, &i), 0);
-    EXPECT_EQ(i, 1);
     EXPECT_EQ(GetCtrlVal(p, 4, &d), 0);
     EXPECT_DOUBLE_EQ(d, 0.5);
-    EXPECT_EQ(GetCtrlVal(p, 5, &i), 0);
-    EXPECT_EQ(i, 2);
-    EXPECT_EQ(GetCtrlVal(p, 6, &i), 0);
-    EXPECT_EQ(i, 40);
-    EXPECT_EQ(GetCtrlVal(p, 8, &i), 0);
-    EXPECT_EQ(i, 1);
-    EXPECT_EQ(GetCtrlVal(p, 9, &s), 0);
-    EXPECT_EQ(s, "abc");
-    EXPECT_EQ(GetCtrlVal(p, 10, &s), 0);
-    EXPECT_EQ(s, "a\nb");
-    EXPECT_EQ(GetCtrlVal(p, 12, &i), 0);
-    EXPECT_EQ(i, 1);
-    int v = 0;
-    EXPECT_EQ(GetCtrlAttribute(p, 11, ATTR_TEXT_COLOR, &v), 0);
-    EXPECT_EQ(v, 255);
-    EXPECT_EQ(GetCtrlAttribute(p, 11, ATTR_TEXT_POINT_SIZE, &v), 0);
-    EXPECT_EQ(v, 12);
-    EXPECT_EQ(GetCtrlAttribute(p, 15, ATTR_FRAME_COLOR, &v), 0);
-    EXPECT_EQ(v, 0xFF0000);
-    EXPECT_EQ(GetCtrlAttribute(p, 17, ATTR_NUM_TRACES, &v), 0);
-    EXPECT_EQ(v, 6);
-    EXPECT_EQ(GetCtrlAttribute(p, 17, ATTR_DIMMED, &v), 0);
-    EXPECT_EQ(v, 1);
+    struct TextRow {
+        int id;
+        const char* value;
+    };
+    for (const TextRow r : {TextRow{9, "abc"}, TextRow{10, "a\nb"}}) {
+        std::string s;
+        EXPECT_EQ(GetCtrlVal(p, r.id, &s), 0) << "control " << r.id;
+        EXPECT_EQ(s, r.value) << "control " << r.id;
+    }
+    struct AttributeRow {
+        int id;
+        int attribute;
+        int value;
+    };
+    // clang-format off
+    const AttributeRow attributes[] = {
+        {11, ATTR_TEXT_COLOR, 255},
+        {11, ATTR_TEXT_POINT_SIZE, 12},
+        {15, ATTR_FRAME_COLOR, 0xFF0000},
+        {17, ATTR_NUM_TRACES, 6},
+        {17, ATTR_DIMMED, 1},
+    };
+    // clang-format on
+    for (const AttributeRow& r : attributes) {
+        int v = -1;
+        EXPECT_EQ(GetCtrlAttribute(p, r.id, r.attribute, &v), 0)
+            << "control " << r.id << " attribute " << r.attribute;
+        EXPECT_EQ(v, r.value) << "control " << r.id << " attribute " << r.attribute;
+    }
+    std::string s;
     EXPECT_EQ(GetCtrlAttribute(p, 17, ATTR_TOOLTIP_TEXT, &s), 0);
     EXPECT_EQ(s, "chart");
     EXPECT_EQ(ui_inspect::Axis(p, 16, VAL_XAXIS).max, 4096);

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "tests/support/widget_input.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -12,21 +13,10 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Clock = std::chrono::steady_clock;
 
 // Far longer than a delivery needs; only a signal that went nowhere reaches it.
 constexpr auto kGiveUp = std::chrono::seconds(20);
-
-template <typename Pred>
-bool ProcessEventsUntil(Pred done) {
-    const auto t0 = Clock::now();
-    while (!done()) {
-        if (Clock::now() - t0 > kGiveUp)
-            return false;
-        ProcessSystemEvents();
-    }
-    return true;
-}
+constexpr double kGiveUpSeconds = std::chrono::duration<double>(kGiveUp).count();
 
 int QuitOnClose(int panel, int event, void* data, int data1, int data2) {
     RecordPanel(panel, event, data, data1, data2);
@@ -103,7 +93,7 @@ TEST_P(StopSignal, WithoutAPanelToCloseTheSignalEndsTheProcess) {
     EXPECT_EXIT(
         {
             raise(GetParam().signal);
-            ProcessEventsUntil([] { return false; });
+            mirx_test::RunEventsFor(kGiveUpSeconds);
         },
         ::testing::KilledBySignal(GetParam().signal), "");
 }
@@ -114,9 +104,10 @@ TEST_P(StopSignal, ASecondSignalBeforeTheLoopEndedEndsTheProcess) {
     EXPECT_EXIT(
         {
             raise(GetParam().signal);
-            if (ProcessEventsUntil([program] { return !Codes(program, 0).empty(); }))
+            if (mirx_test::WaitUntil([program] { return !Codes(program, 0).empty(); },
+                                     kGiveUpSeconds))
                 raise(GetParam().signal);
-            ProcessEventsUntil([] { return false; });
+            mirx_test::RunEventsFor(kGiveUpSeconds);
         },
         ::testing::KilledBySignal(GetParam().signal), "");
 }

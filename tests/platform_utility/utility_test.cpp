@@ -12,30 +12,18 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+class TempDir : public mirx_test::TempDir {
   public:
-    TempDir() {
-        char tmpl[] = "/tmp/mirx-utility-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
+    TempDir() : mirx_test::TempDir("utility") {}
     std::string File(const std::string& name, const std::string& content) const {
-        const std::string path = (path_ / name).string();
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
+        return Write(name, content);
     }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
 };
 
 TEST(Clock, TimerNeverGoesBackAndDelaySleepsAtLeastItsTime) {

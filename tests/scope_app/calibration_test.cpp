@@ -11,7 +11,6 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
-#include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
 #include "scope/link/com232.h"
 #include "scope/paraset.h"
@@ -24,6 +23,7 @@ namespace {
 using scope_test::Attr;
 using scope_test::CtrlDouble;
 using scope_test::CtrlString;
+using scope_test::RaiseEvent;
 
 // "[XFLASH]" and count integers 1000, 1001, ...
 std::string TableText(int count) {
@@ -45,32 +45,17 @@ std::string CalibrationText(int values, const char* first = "[HEADER]",
 
 class Calibration : public scope_test::ScopeFixture {
   protected:
-    void Call(int control, int event) {
-        switch (control) {
-            case CALIB_HWINFO:
-                CC_TBOXCalib(panelCalib, control, event, nullptr, 0, 0);
-                break;
-            case CALIB_SELECT_FILE:
-                CC_PICBTNSelectCalibFile(panelCalib, control, event, nullptr, 0, 0);
-                break;
-            case CALIB_WRITE_XFLASH:
-                CC_WriteXFLASH(panelCalib, control, event, nullptr, 0, 0);
-                break;
-            default:
-                FAIL();
-        }
-    }
     void Load(const std::string& text) {
         const std::string path = programDir->File("XF-LINEAR.DAT");
         std::ofstream(path, std::ios::binary) << text;
         ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, path});
-        Call(CALIB_SELECT_FILE, EVENT_COMMIT);
+        RaiseEvent(panelCalib, CALIB_SELECT_FILE, EVENT_COMMIT);
     }
 };
 
 TEST_F(Calibration, AGoodFileFillsTheTableAndTheSlope) {
     StartWithoutSensor();
-    Call(CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);  // service state on
+    RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);  // service state on
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE), 1);
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 1);
     Load(CalibrationText(1024));
@@ -84,16 +69,16 @@ TEST_F(Calibration, AGoodFileFillsTheTableAndTheSlope) {
     EXPECT_EQ(line, programDir->File("XF-LINEAR.DAT"));
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 0);
 
-    Call(CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);
+    RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE), 0);
-    Call(CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);
+    RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE), 1);
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 1);  // load again first
 }
 
 TEST_F(Calibration, FilesAreTakenOrRefusedWhole) {
     StartWithoutSensor();
-    Call(CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);  // service state on
+    RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);  // service state on
     constexpr uint32_t kBefore = 1024;
     struct Case {
         const char* name;
@@ -145,14 +130,14 @@ TEST_F(Calibration, FilesAreTakenOrRefusedWhole) {
         }
     }
     ui_inspect::QueuePopupAnswer({VAL_NO_FILE_SELECTED, ""});
-    Call(CALIB_SELECT_FILE, EVENT_COMMIT);
+    RaiseEvent(panelCalib, CALIB_SELECT_FILE, EVENT_COMMIT);
     EXPECT_EQ(linTable[5], 77);
 }
 
 TEST_F(Calibration, ProgrammingClearsAndWritesPagesEightToEleven) {
     StartWith({});
     Load(CalibrationText(1024));
-    Call(CALIB_WRITE_XFLASH, EVENT_COMMIT);
+    RaiseEvent(panelCalib, CALIB_WRITE_XFLASH, EVENT_COMMIT);
     const auto frames = NewFrames();
     ASSERT_EQ(frames.size(), 4u + 128u);
     for (int p = 0; p < 4; ++p) {
@@ -183,7 +168,7 @@ TEST_F(Calibration, ASilentSensorStopsAtTheFirstClear) {
     options.faults.silent = true;
     StartWith(options);
     Load(CalibrationText(1024));
-    Call(CALIB_WRITE_XFLASH, EVENT_COMMIT);
+    RaiseEvent(panelCalib, CALIB_WRITE_XFLASH, EVENT_COMMIT);
     EXPECT_EQ(NewFrames().size(), 1u);
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Timeout-RS-232...");
 }
@@ -192,7 +177,7 @@ TEST_F(Calibration, WriteWithoutAFileIsRefused) {
     StartWith({});
     ResetTextBox(panelCalib, CALIB_FILE, "No Calibration-Data-File selected!");
     ui_inspect::ClearPopupsShown();
-    Call(CALIB_WRITE_XFLASH, EVENT_COMMIT);
+    RaiseEvent(panelCalib, CALIB_WRITE_XFLASH, EVENT_COMMIT);
     ASSERT_EQ(ui_inspect::PopupsShown().size(), 1u);
     EXPECT_EQ(ui_inspect::PopupsShown()[0].title, "Attention!");
     EXPECT_EQ(ui_inspect::PopupsShown()[0].text,

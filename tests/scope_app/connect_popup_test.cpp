@@ -97,7 +97,8 @@ TEST_F(ConnectPopup, BaudRateChangeReopensAtTheNewRate) {
     LeftClick(panelConnect, CONNECT_CHANGE_BAUD);
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Baudrate-change OK!");
     // The sensor switches once its acknowledgement is out.
-    EXPECT_TRUE(scope_test::WaitUntil([this] { return sensor->Baud() == 115200; }, 1.0));
+    EXPECT_TRUE(scope_test::WaitUntil([this] { return sensor->Baud() == 115200; },
+                                      scope_test::kConditionLimit));
     const auto frames = NewFrames();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames[0].Command(), 190);

@@ -9,7 +9,6 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
-#include "scope/app/callbacks.h"
 #include "scope/app/diagnostics.h"
 #include "scope/app/startup.h"
 #include "scope/link/com232.h"
@@ -141,11 +140,7 @@ TEST_F(Connect, NoSensorOnTheLineOpensTheConnectPopup) {
     // Silent from the first frame on: start the sensor by hand rather than through StartWith.
     sensor = mirx::sensor::Sensor::Start(options);
     ASSERT_NE(sensor, nullptr);
-    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
-    char arg0[] = "MIRX-ScopeV324";
-    char* argv[] = {arg0, nullptr};
-    ASSERT_EQ(StartScope(1, argv), 0);
-    started = true;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(sensor->SlavePath()));
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Timeout-RS-232...");
     EXPECT_EQ(scope_test::CtrlInt(panelMain, MAIN_CONNECT), 1);
     int visible = 0;
@@ -158,26 +153,38 @@ TEST_F(Connect, NoSensorOnTheLineOpensTheConnectPopup) {
 }
 
 TEST_F(Connect, ResultsOfTheSequence) {
+    constexpr int kNone = mirx::sensor::kNoCommand;
+    // One connect a row, in this order, against the fault of the row; a null status is not
+    // looked at.
+    struct Step {
+        const char* name;
+        int mute;
+        int wrongSync;
+        bool silent;
+        int result;
+        const char* status;
+    };
+    // clang-format off
+    const Step steps[] = {
+        {"answered",                 kNone, kNone, false,  1, nullptr},
+        {"hardware info unanswered", 10,    kNone, false,  0, "Error reading HARDWARE-info!"},
+        {"firmware text unanswered", 7,     kNone, false,  1, "Error reading firmware-info!"},
+        {"echo out of sync",         kNone, 5,     false,  0, "read error - not sync byte 0xAA!"},
+        {"silent",                   kNone, kNone, true,  -1, nullptr},
+    };
+    // clang-format on
     StartProfile("mirx75-324");
-    EXPECT_EQ(InitRS232DataExchange(comPort), 1);
-    auto faults = sensor->GetFaults();
-    faults.mute = 10;
-    sensor->SetFaults(faults);
-    EXPECT_EQ(InitRS232DataExchange(comPort), 0);
-    EXPECT_STREQ(statusText, "Error reading HARDWARE-info!");
-    faults.mute = 7;
-    sensor->SetFaults(faults);
-    EXPECT_EQ(InitRS232DataExchange(comPort), 1);
-    EXPECT_STREQ(statusText, "Error reading firmware-info!");
-    faults.mute = mirx::sensor::kNoCommand;
-    faults.wrong_sync = 5;
-    sensor->SetFaults(faults);
-    EXPECT_EQ(InitRS232DataExchange(comPort), 0);
-    EXPECT_STREQ(statusText, "read error - not sync byte 0xAA!");
-    faults.wrong_sync = mirx::sensor::kNoCommand;
-    faults.silent = true;
-    sensor->SetFaults(faults);
-    EXPECT_EQ(InitRS232DataExchange(comPort), -1);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        auto faults = sensor->GetFaults();
+        faults.mute = step.mute;
+        faults.wrong_sync = step.wrongSync;
+        faults.silent = step.silent;
+        sensor->SetFaults(faults);
+        EXPECT_EQ(InitRS232DataExchange(comPort), step.result);
+        if (step.status)
+            EXPECT_STREQ(statusText, step.status);
+    }
 }
 
 struct PixelCase {
@@ -256,14 +263,7 @@ TEST_F(Connect, ModelRowsThatChangeLittleOrNothing) {
 class DiagnosticsPanel : public scope_test::ScopeFixture {
   protected:
     void SetUp() override { StartWithoutSensor(); }
-    static void Commit(int control) {
-        if (control == DIAG_CHK_VLOW)
-            CC_CHECKVideoLowLimit(panelDiag, control, 1, nullptr, 0, 0);
-        if (control == DIAG_CHK_EDGE)
-            CC_CHECKEdge(panelDiag, control, 1, nullptr, 0, 0);
-        if (control == DIAG_PAPERMODE)
-            CC_DROP_PaperTrigMode(panelDiag, control, 1, nullptr, 0, 0);
-    }
+    static void Commit(int control) { scope_test::RaiseEvent(panelDiag, control, EVENT_COMMIT); }
 };
 
 TEST_F(DiagnosticsPanel, ShowDiagnosticsFreesButLeavesTheResultTexts) {

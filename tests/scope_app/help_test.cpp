@@ -127,20 +127,24 @@ const std::set<std::string> kMovedIn = {"RESET", "ZOOM", "Accept", "Discard"};
 
 // The toggle that shows a child panel, for the user's way to a control on it.
 int ToggleOf(int resource) {
-    switch (resource) {
-        case RES_PARA1:
-            return MAIN_TOGG_PARA1;
-        case RES_PARA2:
-            return MAIN_TOGG_PARA2;
-        case RES_DIAG:
-            return MAIN_TOGG_DIAG;
-        case RES_CALIB:
-            return MAIN_TOGG_CALIB;
-        case RES_CONNECT:
-            return MAIN_CONNECT;
-        default:
-            return 0;
+    struct ToggleRow {
+        int resource;
+        int toggle;
+    };
+    // clang-format off
+    constexpr ToggleRow kToggles[] = {
+        {RES_PARA1,   MAIN_TOGG_PARA1},
+        {RES_PARA2,   MAIN_TOGG_PARA2},
+        {RES_DIAG,    MAIN_TOGG_DIAG},
+        {RES_CALIB,   MAIN_TOGG_CALIB},
+        {RES_CONNECT, MAIN_CONNECT},
+    };
+    // clang-format on
+    for (const ToggleRow& row : kToggles) {
+        if (row.resource == resource)
+            return row.toggle;
     }
+    return 0;
 }
 
 TEST_F(Help, EveryControlPlacesItsBoxByItsRow) {

@@ -20,6 +20,7 @@ using scope_test::CtrlDouble;
 using scope_test::CtrlInt;
 using scope_test::CtrlString;
 using scope_test::LeftClick;
+using scope_test::RaiseEvent;
 
 int PanelVisible(int panel) {
     int v = -1;
@@ -38,19 +39,7 @@ class MainControls : public scope_test::ScopeFixture {
     // A value typed into a numeric and committed.
     static void Enter(int panel, int control, int value, int event = EVENT_COMMIT) {
         SetCtrlVal(panel, control, value);
-        CallByControl(panel, control, event);
-    }
-    static void CallByControl(int panel, int control, int event) {
-        if (panel == panelMain && control == MAIN_EBEG)
-            CC_NEDITEdgeLeft(panel, control, event, nullptr, 0, 0);
-        if (panel == panelMain && control == MAIN_EEND)
-            CC_NEDITEdgeRight(panel, control, event, nullptr, 0, 0);
-        if (panel == panelPara1 && control == PARA1_TOL_UP)
-            CC_NEDITToleranceUP(panel, control, event, nullptr, 0, 0);
-        if (panel == panelPara1 && control == PARA1_TOL_LO)
-            CC_NEDITTolerance(panel, control, event, nullptr, 0, 0);
-        if (panel == panelPara1 && control == PARA1_ANAMODE)
-            CC_DROPanaMode(panel, control, event, nullptr, 0, 0);
+        RaiseEvent(panel, control, event);
     }
     static double Cursor(int n) {
         double x = -1, y = -1;
@@ -188,10 +177,10 @@ TEST_F(MainControls, AnalogOutModeShowsTheAnalogDisplays) {
 
 TEST_F(MainControls, LowerToleranceHelpByFirmware) {
     firmwareVersion = 0;
-    CC_NEDITTolerance(panelPara1, PARA1_TOL_LO, EVENT_RIGHT_CLICK, nullptr, 0, 0);
+    RaiseEvent(panelPara1, PARA1_TOL_LO, EVENT_RIGHT_CLICK);
     EXPECT_EQ(CtrlString(panelMain, MAIN_HELPTEXT1).rfind("TOLERANCE-VALUE:", 0), 0u);
     firmwareVersion = 324;
-    CC_NEDITTolerance(panelPara1, PARA1_TOL_LO, EVENT_RIGHT_CLICK, nullptr, 0, 0);
+    RaiseEvent(panelPara1, PARA1_TOL_LO, EVENT_RIGHT_CLICK);
     EXPECT_EQ(CtrlString(panelMain, MAIN_HELPTEXT1).rfind("TOLERANCE-LOW:", 0), 0u);
 }
 

@@ -59,7 +59,7 @@ TEST_F(Files, SettingsFileIsWrittenByteForByte) {
 }
 
 TEST_F(Files, ClosingTheMainPanelWritesTheSettings) {
-    CC_PANEL(panelMain, EVENT_CLOSE, nullptr, 0, 0);
+    mirx_test::ClosePanelWindow(panelMain);
     const std::string text = Slurp(Path("MIRX-Scope.ini"));
     EXPECT_EQ(text.rfind("[CONNECTION]\r\nCOM Port = 1\r\n", 0), 0u);
     started = false;  // the close handler closed the port already

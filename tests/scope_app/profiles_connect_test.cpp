@@ -71,11 +71,7 @@ class ProfilesConnect : public scope_test::ScopeFixture,
             p.firmware_text = c.firmwareText;
         }
         sensor->SetProfile(p);
-        setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
-        char arg0[] = "MIRX-ScopeV324";
-        char* argv[] = {arg0, nullptr};
-        ASSERT_EQ(StartScope(1, argv), 0);
-        started = true;
+        ASSERT_NO_FATAL_FAILURE(StartProgram(sensor->SlavePath()));
         profile = p;
     }
 

@@ -2,49 +2,28 @@
 // value type, and every callback it names is one the program has.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <cstring>
 #include <set>
 #include <string>
 
 #include "platform/ui/ui.h"
-#include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
 #include "scope/scope_uir.h"
+#include "tests/support/resource_file.h"
 
 namespace {
 
+using mirx_test::FindControl;
+using mirx_test::FindPanel;
+
 std::string UirPath() {
-    char dir[MAX_PATHNAME_LEN];
-    char path[MAX_PATHNAME_LEN];
-    GetProjectDir(dir);
-    MakePathname(dir, kScopeUirFile, path);
-    return path;
+    return mirx_test::DeliveredFile(kScopeUirFile);
 }
 
 QJsonObject LoadUir() {
-    QFile f(QString::fromStdString(UirPath()));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << UirPath();
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
-QJsonObject FindPanel(const QJsonObject& uir, int resource) {
-    for (const auto& p : uir["panels"].toArray()) {
-        if (p.toObject()["resource"].toInt() == resource)
-            return p.toObject();
-    }
-    return {};
-}
-
-QJsonObject FindControl(const QJsonObject& panel, int id) {
-    for (const auto& c : panel["controls"].toArray()) {
-        if (c.toObject()["id"].toInt() == id)
-            return c.toObject();
-    }
-    return {};
+    return mirx_test::LoadResourceFile(kScopeUirFile);
 }
 
 // The value type a control holds: fixed by its kind, or its dataType (int when not given).
@@ -96,20 +75,10 @@ TEST(ScopeResourceFile, EveryCallbackNameIsBound) {
     std::set<std::string> bound;
     for (std::size_t i = 0; i < kScopeCallbackCount; ++i)
         bound.insert(kScopeCallbacks[i].name);
-    const QJsonObject uir = LoadUir();
-    for (const auto& p : uir["panels"].toArray()) {
-        const QJsonObject panel = p.toObject();
-        if (panel.contains("callback")) {
-            EXPECT_TRUE(bound.count(panel["callback"].toString().toStdString()));
-        }
-        for (const auto& c : panel["controls"].toArray()) {
-            const QJsonObject ctrl = c.toObject();
-            if (!ctrl.contains("callback"))
-                continue;
-            EXPECT_TRUE(bound.count(ctrl["callback"].toString().toStdString()))
-                << ctrl["callback"].toString().toStdString();
-        }
-    }
+    const std::set<std::string> named = mirx_test::CallbackNames(LoadUir());
+    EXPECT_FALSE(named.empty());
+    for (const std::string& name : named)
+        EXPECT_TRUE(bound.count(name)) << name;
 }
 
 TEST(ScopeResourceFile, AllSixPanelsLoad) {

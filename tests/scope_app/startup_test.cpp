@@ -32,27 +32,28 @@ TEST_F(StartUp, WithASensorShowsMainPanelAndParameterPanelI) {
     // The connect sequence ran: the status line ends with the sensor's firmware text.
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), std::string(firmwareInfo));
     EXPECT_EQ(std::string(firmwareInfo).rfind("MIRX-", 0), 0u);
-    int visible = 0;
-    GetPanelAttribute(panelMain, ATTR_VISIBLE, &visible);
-    EXPECT_EQ(visible, 1);
-    GetPanelAttribute(panelPara1, ATTR_VISIBLE, &visible);
-    EXPECT_EQ(visible, 1);
-    for (int hidden : {panelPara2, panelDiag, panelCalib, panelConnect}) {
-        GetPanelAttribute(hidden, ATTR_VISIBLE, &visible);
-        EXPECT_EQ(visible, 0) << hidden;
+    struct Shown {
+        const char* name;
+        int panel;
+        int visible;
+    };
+    for (const Shown row : {Shown{"main", panelMain, 1}, Shown{"para1", panelPara1, 1},
+                            Shown{"para2", panelPara2, 0}, Shown{"diag", panelDiag, 0},
+                            Shown{"calib", panelCalib, 0}, Shown{"connect", panelConnect, 0}}) {
+        EXPECT_EQ(scope_test::PanelAttr(row.panel, ATTR_VISIBLE), row.visible) << row.name;
     }
-    for (int child : {panelPara1, panelPara2, panelDiag, panelCalib}) {
-        int top = 0, left = 0;
-        GetPanelAttribute(child, ATTR_TOP, &top);
-        GetPanelAttribute(child, ATTR_LEFT, &left);
-        EXPECT_EQ(top, 105);
-        EXPECT_EQ(left, 8);
+    struct Place {
+        const char* name;
+        int panel;
+        int top;
+        int left;
+    };
+    for (const Place row : {Place{"para1", panelPara1, 105, 8}, Place{"para2", panelPara2, 105, 8},
+                            Place{"diag", panelDiag, 105, 8}, Place{"calib", panelCalib, 105, 8},
+                            Place{"connect", panelConnect, 290, 336}}) {
+        EXPECT_EQ(scope_test::PanelAttr(row.panel, ATTR_TOP), row.top) << row.name;
+        EXPECT_EQ(scope_test::PanelAttr(row.panel, ATTR_LEFT), row.left) << row.name;
     }
-    int top = 0, left = 0;
-    GetPanelAttribute(panelConnect, ATTR_TOP, &top);
-    GetPanelAttribute(panelConnect, ATTR_LEFT, &left);
-    EXPECT_EQ(top, 290);
-    EXPECT_EQ(left, 336);
 }
 
 TEST_F(StartUp, StartValues) {
@@ -132,7 +133,7 @@ TEST_F(StartUp, AnalogOutModeShowsTheAnalogDisplays) {
 TEST_F(StartUp, RightDoubleClickRestoresTheSize) {
     StartWithoutSensor();
     SetPanelSize(panelMain, 300, 400);
-    CC_PANEL(panelMain, EVENT_RIGHT_DOUBLE_CLICK, nullptr, 0, 0);
+    mirx_test::RightDoubleClickPanel(panelMain);
     int h = 0, w = 0;
     GetPanelAttribute(panelMain, ATTR_HEIGHT, &h);
     GetPanelAttribute(panelMain, ATTR_WIDTH, &w);

@@ -19,6 +19,7 @@ namespace {
 using scope_test::CtrlInt;
 using scope_test::CtrlString;
 using scope_test::LeftClick;
+using scope_test::RaiseEvent;
 
 double Cursor1() {
     double x = -1, y = -1;
@@ -88,7 +89,7 @@ TEST_F(Teach, TeachValueKeptInThePixelRange) {
     };
     for (const Case c : {Case{5000, 4095}, Case{4096, 4096}, Case{0, 1}, Case{2048, 2048}}) {
         SetCtrlVal(panelPara2, PARA2_TEACHVAL, c.typed);
-        CC_NEDITTeach(panelPara2, PARA2_TEACHVAL, EVENT_COMMIT, nullptr, 0, 0);
+        RaiseEvent(panelPara2, PARA2_TEACHVAL, EVENT_COMMIT);
         EXPECT_EQ(CtrlInt(panelPara2, PARA2_TEACHVAL), c.kept) << c.typed;
     }
     EXPECT_EQ(para0.teachValue, 512);  // the preset waits for TEACH or SEND

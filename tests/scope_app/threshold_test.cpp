@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <string>
 #include <vector>
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
-#include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
 #include "scope/link/com232.h"
 #include "scope/link/frame.h"
@@ -27,28 +25,11 @@ using scope_test::Attr;
 using scope_test::Commands;
 using scope_test::CtrlString;
 using scope_test::LeftClick;
+using scope_test::RaiseEvent;
 
-class Threshold : public scope_test::ScopeFixture {
-  protected:
-    // The callbacks as the panel calls them; a real drag of the slider is a press (left click)
-    // and a release (commit).
-    static void Commit(int panel, int control) { Call(panel, control, EVENT_COMMIT); }
-    static void Call(int panel, int control, int event) {
-        switch (control) {
-            case PARA2_VTHD:
-                CC_SLIDEVideoThreshold(panel, control, event, nullptr, 0, 0);
-                break;
-            case PARA2_VTHDMODE:
-                CC_DROPvthdmode(panel, control, event, nullptr, 0, 0);
-                break;
-            case PARA2_SAVE_VTHD:
-                CC_CBTNSaveThreshold(panel, control, event, nullptr, 0, 0);
-                break;
-            default:
-                FAIL() << "no threshold control " << control;
-        }
-    }
-};
+// The tests write a value and raise the event the panel would; a real drag of the slider is a
+// press (left click) and a release (commit).
+class Threshold : public scope_test::ScopeFixture {};
 
 TEST_F(Threshold, FixedSliderMovesTheLine) {
     StartWithoutSensor();
@@ -56,7 +37,7 @@ TEST_F(Threshold, FixedSliderMovesTheLine) {
     for (const auto& [scale, line] : {std::pair{1024, 409}, std::pair{256, 102}}) {
         videoFullScale = static_cast<uint16_t>(scale);
         SetCtrlVal(panelPara2, PARA2_VTHD, 40);
-        Commit(panelPara2, PARA2_VTHD);
+        RaiseEvent(panelPara2, PARA2_VTHD, EVENT_COMMIT);
         EXPECT_EQ(thresholdLine[0], line);
         EXPECT_EQ(thresholdLine[255], line);
         const auto plots = ui_inspect::Plots(panelMain, MAIN_VIDEO_GRAPH);
@@ -75,7 +56,7 @@ TEST_F(Threshold, AutoSliderDrawsTheRelativeCurveBesideTheStoredOne) {
         eeThreshold[i] = 333;
     }
     SetCtrlVal(panelPara2, PARA2_VTHD, 70);
-    Commit(panelPara2, PARA2_VTHD);
+    RaiseEvent(panelPara2, PARA2_VTHD, EVENT_COMMIT);
     EXPECT_EQ(thresholdCurve[1], 700);
     EXPECT_EQ(thresholdCurve[0], 0);
     const auto plots = ui_inspect::Plots(panelMain, MAIN_VIDEO_GRAPH);
@@ -88,7 +69,7 @@ TEST_F(Threshold, AutoSliderDrawsTheRelativeCurveBesideTheStoredOne) {
     EXPECT_EQ(plots[2].color, kColorDarkGreen);
 
     SetCtrlVal(panelPara2, PARA2_VTHD, 150);
-    Commit(panelPara2, PARA2_VTHD);
+    RaiseEvent(panelPara2, PARA2_VTHD, EVENT_COMMIT);
     EXPECT_EQ(thresholdCurve[1], 1500);  // above the signal
 }
 
@@ -96,7 +77,7 @@ TEST_F(Threshold, SliderPressInFixedModeSendsNothing) {
     StartWith({});
     SetCtrlVal(panelPara2, PARA2_VTHDMODE, 0);
     transferState = 0;
-    Call(panelPara2, PARA2_VTHD, EVENT_LEFT_CLICK);
+    RaiseEvent(panelPara2, PARA2_VTHD, EVENT_LEFT_CLICK);
     scope_test::RunEventsFor(0.2);
     EXPECT_EQ(NewFrameCount(), 0u);
     EXPECT_EQ(transferState, 0);
@@ -109,10 +90,10 @@ TEST_F(Threshold, SliderPressInAutoModeReadsTheVideoAndEndsRun) {
     size_t framesBefore = 0;
     BetweenRunRequests([&] {
         framesBefore = NewFrameCount();
-        QTest::mousePress(ui_inspect::ControlWidget(panelPara2, PARA2_VTHD), Qt::LeftButton);
+        mirx_test::LeftPress(panelPara2, PARA2_VTHD);
     });
     LeftClick(panelMain, MAIN_RUN);
-    QTest::mouseRelease(ui_inspect::ControlWidget(panelPara2, PARA2_VTHD), Qt::LeftButton);
+    mirx_test::LeftRelease(panelPara2, PARA2_VTHD);
 
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Data-Transfer Stopped!");
     const auto frames = NewFrames();
@@ -131,7 +112,7 @@ TEST_F(Threshold, SliderPressInAutoModeReadsAllFourBlocks) {
     StartWith({});
     SetCtrlVal(panelPara2, PARA2_VTHDMODE, 1);
     transferState = 0;
-    Call(panelPara2, PARA2_VTHD, EVENT_LEFT_CLICK);
+    RaiseEvent(panelPara2, PARA2_VTHD, EVENT_LEFT_CLICK);
     EXPECT_EQ(transferState, 1);
     std::vector<uint16_t> offsets;
     for (const auto& f : NewFrames()) {
@@ -164,7 +145,7 @@ TEST_F(Threshold, ModeSwitchLoadsTheSliderAndDrawsTheCurveOfTheMode) {
          {Case{1, 0, 80, 111, 0}, Case{1, 1, 80, 222, 0}, Case{0, 1, 30, 1024 * 30 / 100, 1}}) {
         SetCtrlVal(panelPara2, PARA2_VTHDMODE, c.mode);
         SetCtrlVal(panelMain, MAIN_RAW, c.raw);
-        Commit(panelPara2, PARA2_VTHDMODE);
+        RaiseEvent(panelPara2, PARA2_VTHDMODE, EVENT_COMMIT);
         EXPECT_EQ(scope_test::CtrlInt(panelPara2, PARA2_VTHD), c.slider);
         EXPECT_EQ(Attr(panelPara2, PARA2_SAVE_VTHD, ATTR_DIMMED), c.saveDimmed);
         const auto plots = ui_inspect::Plots(panelMain, MAIN_VIDEO_GRAPH);
@@ -178,7 +159,7 @@ TEST_F(Threshold, SaveDeclinedSendsNothing) {
     StartWith({});
     ui_inspect::ClearPopupsShown();
     ui_inspect::QueuePopupAnswer({0, ""});
-    Commit(panelPara2, PARA2_SAVE_VTHD);
+    RaiseEvent(panelPara2, PARA2_SAVE_VTHD, EVENT_COMMIT);
     ASSERT_EQ(ui_inspect::PopupsShown().size(), 1u);
     EXPECT_EQ(ui_inspect::PopupsShown()[0].title, "ATTENTION!");
     EXPECT_EQ(ui_inspect::PopupsShown()[0].text,
@@ -193,7 +174,7 @@ TEST_F(Threshold, SaveStoresTheAutoThresholdAndReadsTheCurveBack) {
     SetCtrlVal(panelPara2, PARA2_VTHD, 65);
     SetCtrlVal(panelPara2, PARA2_DATA64TYPE, 2);
     ui_inspect::QueuePopupAnswer({1, ""});
-    Commit(panelPara2, PARA2_SAVE_VTHD);
+    RaiseEvent(panelPara2, PARA2_SAVE_VTHD, EVENT_COMMIT);
 
     EXPECT_EQ(para1.videoThdAuto, 65);
     const auto frames = NewFrames();
@@ -222,7 +203,7 @@ TEST_F(Threshold, SaveWithASilentSensorTimesOutAndStillReadsBack) {
     StartWith(options);
     SetCtrlVal(panelPara2, PARA2_VTHDMODE, 1);
     ui_inspect::QueuePopupAnswer({1, ""});
-    Commit(panelPara2, PARA2_SAVE_VTHD);
+    RaiseEvent(panelPara2, PARA2_SAVE_VTHD, EVENT_COMMIT);
     EXPECT_STREQ(statusText, "Timeout-RS-232...");
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Timeout-RS-232 while reading 64 data-words!");
     EXPECT_EQ(Commands(NewFrames()), (std::vector<uint16_t>{13, 9}));

@@ -2,132 +2,54 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/rs232/rs232.h"
-
-extern char** environ;
+#include "tests/support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-  public:
-    TempDir() {
-        char tmpl[] = "/tmp/mirx-scope-e2e-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
+using mirx_test::PollUntil;
+using mirx_test::ReadFile;
+using mirx_test::Running;
+using mirx_test::WaitExit;
 
-  private:
-    fs::path path_;
+constexpr double kLimit = mirx_test::kProcessLimit;
+
+class TempDir : public mirx_test::TempDir {
+  public:
+    TempDir() : mirx_test::TempDir("scope-e2e") {}
 };
 
-// The executable copied into dir, so it finds only the files the test puts beside it.
 fs::path CopyProgram(const fs::path& dir) {
-    const fs::path target = dir / "MIRX-ScopeV324";
-    fs::copy_file(MIRX_SCOPE_EXE, target);
-    return target;
+    return mirx_test::CopyProgram(MIRX_SCOPE_EXE, dir);
 }
 
-// A generous limit for a slow machine: every wait below ends as soon as its condition holds.
-constexpr double kLimit = 60.0;
-constexpr int kStillRunning = -1000;
-
-// Waits until done() holds; false after seconds.
-template <typename Pred>
-bool WaitFor(Pred done, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // between looks
-    }
-    return true;
-}
-
-// Starts argv[0] with the signals at their defaults, whatever the test runner set, and with
-// stderr into errPath when given.
+// Starts args[0] with stderr into errPath when given.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             const fs::path& errPath = {}) {
-    std::vector<std::string> all = env;
-    for (char** e = environ; *e; ++e)
-        all.emplace_back(*e);
-    all.emplace_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (auto& s : all)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStore = args;
-    std::vector<char*> argv;
-    for (auto& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigset_t stops;
-    sigemptyset(&none);
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &stops);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     const std::string err = errPath.string();
     if (!err.empty())
         posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &files, &attr, argv.data(), envp.data()), 0);
+    const pid_t pid = mirx_test::Spawn(args, env, &files);
+    EXPECT_GT(pid, 0) << args[0];
     posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attr);
     return pid;
 }
 
 pid_t Spawn(const fs::path& exe, const std::vector<std::string>& env) {
     return Spawn(std::vector<std::string>{exe.string()}, env);
-}
-
-// Exit code, -2000 for a process that a signal ended, or kStillRunning after timeout seconds.
-int WaitExit(pid_t pid, double timeout) {
-    int result = kStillRunning;
-    WaitFor(
-        [&] {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) != pid)
-                return false;
-            result = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -2000;
-            return true;
-        },
-        timeout);
-    return result;
-}
-
-bool Running(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // mirx-sensor started by hand with a link in dir, logging every frame it receives.
@@ -145,11 +67,12 @@ class StandInSensor {
     }
     const fs::path& link() const { return link_; }
     bool WaitForLink() const {
-        return WaitFor([&] { return fs::is_symlink(link_); }, kLimit);
+        return PollUntil([&] { return fs::is_symlink(link_); }, kLimit);
     }
     // True once a program's frame has come in: its port is open and its panels are loaded.
     bool WaitForFirstFrame() const {
-        return WaitFor([&] { return ReadFile(log_).find("frame ") != std::string::npos; }, kLimit);
+        return PollUntil([&] { return ReadFile(log_).find("frame ") != std::string::npos; },
+                         kLimit);
     }
     // Stops it as a user would; its exit code.
     int Stop() {
@@ -170,9 +93,7 @@ class StandInSensor {
 class Program {
   public:
     Program(const fs::path& dir, const StandInSensor& sensor) {
-        const fs::path exe = CopyProgram(dir);
-        fs::copy_file(fs::path(MIRX_SCOPE_EXE).parent_path() / "MIRX-Scope-V324.uir",
-                      dir / "MIRX-Scope-V324.uir");
+        const fs::path exe = mirx_test::CopyProgram(MIRX_SCOPE_EXE, dir, {"MIRX-Scope-V324.uir"});
         pid_ = Spawn(exe, {"MIRX_COM1=" + sensor.link().string()});
     }
     ~Program() {

@@ -24,11 +24,7 @@ void ScopeFixture::StartWith(mirx::sensor::Options options) {
     std::string error;
     sensor = mirx::sensor::Sensor::Start(std::move(options), &error);
     ASSERT_NE(sensor, nullptr) << error;
-    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
-    char arg0[] = "MIRX-ScopeV324";
-    char* argv[] = {arg0, nullptr};
-    ASSERT_EQ(StartScope(1, argv), 0);
-    started = true;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(sensor->SlavePath()));
     sensor->SetFaults(faults);
     startFrames = sensor->FrameCount();
 }
@@ -52,7 +48,11 @@ void ScopeFixture::BetweenRunRequests(std::function<void()> f) {
 }
 
 void ScopeFixture::StartWithoutSensor() {
-    setenv("MIRX_COM1", "/nonexistent/mirx-test-port", 1);
+    StartProgram("/nonexistent/mirx-test-port");
+}
+
+void ScopeFixture::StartProgram(const std::string& node) {
+    setenv("MIRX_COM1", node.c_str(), 1);
     char arg0[] = "MIRX-ScopeV324";
     char* argv[] = {arg0, nullptr};
     ASSERT_EQ(StartScope(1, argv), 0);

@@ -23,6 +23,9 @@ using mirx_test::CtrlString;
 using mirx_test::kConditionLimit;
 using mirx_test::KeyPress;
 using mirx_test::LeftClick;
+using mirx_test::PanelAttr;
+using mirx_test::RaiseEvent;
+using mirx_test::RaisePanelEvent;
 using mirx_test::RightClick;
 using mirx_test::RunEventsFor;
 using mirx_test::WaitUntil;
@@ -53,6 +56,8 @@ class ScopeFixture : public ::testing::Test {
     void BetweenRunRequests(std::function<void()> f);
     // Starts the program with COM 1 mapped to a node that does not exist: panels, no line.
     void StartWithoutSensor();
+    // Starts the program with COM 1 mapped to node, up to its event loop.
+    void StartProgram(const std::string& node);
     void SetUp() override;
     void TearDown() override;
 

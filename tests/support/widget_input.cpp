@@ -67,6 +67,16 @@ void LeftClick(int panel, int control) {
         QTest::mouseClick(w, Qt::LeftButton);
 }
 
+void LeftPress(int panel, int control) {
+    if (QWidget* w = Widget(panel, control))
+        QTest::mousePress(w, Qt::LeftButton);
+}
+
+void LeftRelease(int panel, int control) {
+    if (QWidget* w = Widget(panel, control))
+        QTest::mouseRelease(w, Qt::LeftButton);
+}
+
 void RightClick(int panel, int control) {
     if (QWidget* w = Widget(panel, control))
         QTest::mouseClick(w, Qt::RightButton);
@@ -82,6 +92,16 @@ void TypeText(int panel, int control, const std::string& text) {
         w->setFocus();
         QTest::keyClicks(w, QString::fromStdString(text));
     }
+}
+
+void RaiseEvent(int panel, int control, int event, int data1, int data2) {
+    EXPECT_TRUE(ui_inspect::RaiseControlEvent(panel, control, event, data1, data2))
+        << "no callback bound to panel " << panel << " control " << control;
+}
+
+void RaisePanelEvent(int panel, int event, int data1, int data2) {
+    EXPECT_TRUE(ui_inspect::RaisePanelEvent(panel, event, data1, data2))
+        << "no callback bound to panel " << panel;
 }
 
 void RightDoubleClickPanel(int panel) {

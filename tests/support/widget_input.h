@@ -24,9 +24,18 @@ void WhenLooking(std::function<bool()> pred, std::function<void()> f, double lim
 
 // Real input on a control's widget.
 void LeftClick(int panel, int control);
+// The halves of a left click, for a press held while something else happens.
+void LeftPress(int panel, int control);
+void LeftRelease(int panel, int control);
 void RightClick(int panel, int control);
 void KeyPress(int panel, int control, int qtKey);
 void TypeText(int panel, int control, const std::string& text);
+// An event on a control, or on a panel, through the callback the resource file binds to it, as
+// the control's widget raises it: for events a test cannot make with real input, or makes
+// after writing a value as the program would. A control or panel without a callback fails the
+// test.
+void RaiseEvent(int panel, int control, int event, int data1 = 0, int data2 = 0);
+void RaisePanelEvent(int panel, int event, int data1 = 0, int data2 = 0);
 // A double click with the right button on the panel's own background (no control there).
 void RightDoubleClickPanel(int panel);
 // Asks the panel's window to close, as its close button would.
