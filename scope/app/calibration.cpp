@@ -11,7 +11,7 @@
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
-#include "scope/app/control_attributes.h"
+#include "scope/control_attributes.h"
 #include "scope/link/com232.h"
 #include "scope/link/exchange.h"
 #include "scope/link/frame.h"
@@ -100,7 +100,7 @@ int ReadCalibrationDataFromFile(char* path, uint16_t* table) {
 
 int ClearXFLASH(uint16_t address) {
     if (address < kFirstClearable || address > kLastClearable) {
-        SetCtrlVal(panelMain, MAIN_STATUS, "error:FLASH-address out of range");
+        Status("error:FLASH-address out of range");
         return 0;
     }
     char text[kStatusTextLen + 1];

@@ -3,7 +3,7 @@
 #include "platform/ui/ui.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
-#include "scope/app/control_attributes.h"
+#include "scope/control_attributes.h"
 #include "scope/app/help.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"

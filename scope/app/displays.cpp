@@ -4,7 +4,7 @@
 
 #include "platform/ui/ui.h"
 #include "scope/app/colors.h"
-#include "scope/app/control_attributes.h"
+#include "scope/control_attributes.h"
 #include "scope/link/payload.h"
 #include "scope/paraset.h"
 #include "scope/scope_uir.h"

@@ -5,7 +5,7 @@
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
-#include "scope/app/control_attributes.h"
+#include "scope/control_attributes.h"
 #include "scope/app/help.h"
 #include "scope/app/panel_values.h"
 #include "scope/app/para_files.h"

@@ -5,7 +5,7 @@
 
 #include "platform/ui/ui.h"
 #include "scope/app/colors.h"
-#include "scope/app/control_attributes.h"
+#include "scope/control_attributes.h"
 #include "scope/app/displays.h"
 #include "scope/app/graphs.h"
 #include "scope/paraset.h"

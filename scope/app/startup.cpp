@@ -11,6 +11,7 @@
 #include "scope/app/help.h"
 #include "scope/app/para_files.h"
 #include "scope/app/threshold.h"
+#include "scope/control_attributes.h"
 #include "scope/link/com232.h"
 #include "scope/link/connect.h"
 #include "scope/link/frame.h"
@@ -164,7 +165,7 @@ void InitPanelAttributes() {
         SetCtrlAttribute(panelPara2, PARA2_SAVE_VTHD, ATTR_DIMMED, 0);
         GetEEThreshold();
         std::memcpy(thresholdCurve, eeThreshold, sizeof thresholdCurve);
-        SetCtrlVal(panelMain, MAIN_STATUS, firmwareInfo);
+        Status(firmwareInfo);
     }
 
     const int paperMode = ReadU16(panelDiag, DIAG_PAPERMODE);

@@ -5,6 +5,7 @@
 #include "scope/app/get_send.h"
 #include "scope/app/help.h"
 #include "scope/app/panel_values.h"
+#include "scope/control_attributes.h"
 #include "scope/link/com232.h"
 #include "scope/link/exchange.h"
 #include "scope/link/frame.h"
@@ -38,14 +39,14 @@ SCOPE_CTRL_CALLBACK(CC_ButtonTeach) {
     GetPanelValues();
     CopyVarsToPP(0);
     SendFrame(kTeach, 0, PP);
-    SetCtrlVal(panelMain, MAIN_STATUS, "New setpoint value teached!");
+    Status("New setpoint value teached!");
 
     if (AwaitAnswer(kTeach).answered) {
         PushGET(MEM_RAM, 0);
         Delay(kBetweenSets);
         PushGET(MEM_RAM, 1);
     } else {
-        SetCtrlVal(panelMain, MAIN_STATUS, "Timeout RS232-Line!");
+        Status("Timeout RS232-Line!");
         transferState = 1;
     }
 

@@ -5,10 +5,10 @@
 #include "platform/utility/utility.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
-#include "scope/app/control_attributes.h"
 #include "scope/app/displays.h"
 #include "scope/app/graphs.h"
 #include "scope/app/help.h"
+#include "scope/control_attributes.h"
 #include "scope/link/com232.h"
 #include "scope/link/exchange.h"
 #include "scope/link/frame.h"
@@ -108,7 +108,7 @@ void PushRUN() {
         }
         // Ends at the limit since the last request, a frame, the next-request mark or a stop.
         if (!AwaitAnswerSince(kRunMeasurement, t0).answered) {
-            SetCtrlVal(panelMain, MAIN_STATUS, "Timeout RS232-Line!");
+            Status("Timeout RS232-Line!");
             transferState = -1;
             break;
         }
@@ -157,8 +157,7 @@ void PushSTOP() {
     Dim(panelMain, MAIN_RUN, false);
     Dim(panelMain, MAIN_GET, false);
     Dim(panelPara2, PARA2_TEACH, false);
-    SetCtrlVal(panelMain, MAIN_STATUS,
-               transferState == -1 ? "Timeout RS232 Line!" : "Data-Transfer Stopped!");
+    Status(transferState == -1 ? "Timeout RS232 Line!" : "Data-Transfer Stopped!");
     Dim(panelPara2, PARA2_SAVE_VTHD, FixedThreshold());
 }
 
@@ -209,7 +208,7 @@ SCOPE_CTRL_CALLBACK(CC_ButtonReset) {
         return 0;
 
     SendFrame(kResetAnalog, 0, PP);
-    SetCtrlVal(panelMain, MAIN_STATUS, "Reset Max/Min values...");
+    Status("Reset Max/Min values...");
 
     if (AwaitAnswer(kResetAnalog).answered) {
         SetStatusText("Reset of analog-output Max/Min OK!");

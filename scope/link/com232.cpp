@@ -6,6 +6,7 @@
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
+#include "scope/control_attributes.h"
 #include "scope/link/exchange.h"
 #include "scope/link/frame.h"
 #include "scope/scope_uir.h"
@@ -57,7 +58,7 @@ void SetStatusText(const char* text) {
 }
 
 void ShowStatusText() {
-    SetCtrlVal(panelMain, MAIN_STATUS, statusText);
+    Status(statusText);
 }
 
 static void AttachRxCallbackTo(int port) {

@@ -2,6 +2,7 @@
 // switching the sensor itself to another baud rate.
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
+#include "scope/control_attributes.h"
 #include "scope/ctrl_callback.h"
 #include "scope/link/app_calls.h"
 #include "scope/link/com232.h"
@@ -23,11 +24,6 @@ constexpr const char* kHelpAccept =
 constexpr const char* kHelpDiscard =
     "DISCARD BUTTON:\nExit the CONNECT-popup-window !\nUse old settings for baudrate and "
     "rs232port port number.";
-
-void BothStatus(const char* text) {
-    SetCtrlVal(panelConnect, CONNECT_STATUS, text);
-    SetCtrlVal(panelMain, MAIN_STATUS, text);
-}
 
 void DimAccept(bool dimmed) {
     SetCtrlAttribute(panelConnect, CONNECT_ACCEPT, ATTR_DIMMED, dimmed ? 1 : 0);
@@ -66,7 +62,7 @@ SCOPE_CTRL_CALLBACK(CC_CBTNTryToConnect) {
     savedBaudIndex = baudIndex;
     CloseCom(savedComPort);
     ReadPopupSettings();
-    BothStatus("Init RS-232-COM-Port ...");
+    StatusOnMainAndConnect("Init RS-232-COM-Port ...");
     if (InitRS232(comPort, baudIndex) < 0) {
         DimAccept(true);
         return 0;
@@ -115,11 +111,11 @@ SCOPE_CTRL_CALLBACK(CC_CBTNChangeBaudRate) {
     for (auto& w : PP)
         w = 0;
     SendFrame(kBaudChange, baudIndex, PP);
-    BothStatus("Try to change baudrate...");
+    StatusOnMainAndConnect("Try to change baudrate...");
 
     if (!AwaitAnswer(kBaudChange).answered) {
         SetStatusText("Timeout: changing RS-232-baudrate...");
-        BothStatus(statusText);
+        StatusOnMainAndConnect(statusText);
         return 0;
     }
     SetStatusText("Baudrate-change OK!");
@@ -128,7 +124,7 @@ SCOPE_CTRL_CALLBACK(CC_CBTNChangeBaudRate) {
     CloseCom(comPort);
     if (OpenLinkPort(comPort, baudIndex) >= 0)
         SetCtrlAttribute(panelConnect, CONNECT_TRY, ATTR_DIMMED, 0);
-    BothStatus(statusText);
+    StatusOnMainAndConnect(statusText);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
+#include "scope/control_attributes.h"
 #include "scope/link/com232.h"
 #include "scope/link/exchange.h"
 #include "scope/link/frame.h"
@@ -17,11 +18,6 @@ uint16_t eeThreshold[kVideoPoints];
 uint16_t eeVideoLimit[kVideoPoints];
 
 namespace {
-
-void ShowOnMainAndConnect(const char* text) {
-    SetCtrlVal(panelMain, MAIN_STATUS, text);
-    SetCtrlVal(panelConnect, CONNECT_STATUS, text);
-}
 
 uint16_t* Data64Target(uint16_t type) {
     switch (type) {
@@ -72,13 +68,13 @@ int CheckComLine(int port) {
             result = 0;
         }
     }
-    ShowOnMainAndConnect(statusText);
+    StatusOnMainAndConnect(statusText);
     return result;
 }
 
 int GetVERSIONInfo() {
     SendFrame(kFirmwareText, 0, PP);
-    ShowOnMainAndConnect("Waiting for firmware info ...");
+    StatusOnMainAndConnect("Waiting for firmware info ...");
     const AnswerWait w = AwaitAnswer(kFirmwareText);
 
     const int len =
@@ -97,10 +93,10 @@ int GetVERSIONInfo() {
 int PushGETRAW() {
     rxReady = 0;
     if (SendFrame(kMeasurement, 0, PP) == kFrameBytes)
-        SetCtrlVal(panelMain, MAIN_STATUS, "Line Ok!");
+        Status("Line Ok!");
     if (AwaitAnswer(kMeasurement).answered)
         return ANSWER_MEASUREMENT;
-    SetCtrlVal(panelMain, MAIN_STATUS, "Timeout RS232-Line!");
+    Status("Timeout RS232-Line!");
     transferState = 1;
     return 0;
 }
@@ -108,7 +104,7 @@ int PushGETRAW() {
 int ReadData64(uint16_t offset, uint16_t type) {
     uint16_t payload[kPayloadWords] = {type};
     SendFrame(kDataBlock, offset, payload);
-    SetCtrlVal(panelMain, MAIN_STATUS, Data64WaitText(offset));
+    Status(Data64WaitText(offset));
     const AnswerWait w = AwaitAnswer(kDataBlock);
 
     int result = 0;
@@ -125,7 +121,7 @@ int ReadData64(uint16_t offset, uint16_t type) {
     } else {
         text = "More than 64 data-words !";
     }
-    SetCtrlVal(panelMain, MAIN_STATUS, text);
+    Status(text);
     return result;
 }
 

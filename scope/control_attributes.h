@@ -16,3 +16,9 @@ inline void Show(int panel, int control, bool visible) {
 inline void Status(const char* text) {
     SetCtrlVal(panelMain, MAIN_STATUS, text);
 }
+
+// The status line and the connect popup's, which say the same while the popup is open.
+inline void StatusOnMainAndConnect(const char* text) {
+    SetCtrlVal(panelMain, MAIN_STATUS, text);
+    SetCtrlVal(panelConnect, CONNECT_STATUS, text);
+}
