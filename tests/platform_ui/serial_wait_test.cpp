@@ -40,6 +40,26 @@ class SerialWaitTest : public UiTest {
         unsetenv(("MIRX_COM" + std::to_string(kPort)).c_str());
         UiTest::TearDown();
     }
+    // The peer answers once a polling wait has begun (or just before: either way only the line
+    // can end the wait before a long idle bound). Returns the bytes queued when the wait ended.
+    int AnswerDuringAPollingWait() {
+        std::atomic<bool> waiting{false};
+        std::thread sensor([&] {
+            while (!waiting.load()) {
+                std::this_thread::yield();
+            }
+            peer_.Write(kAnswer);
+        });
+        const double t0 = Timer();
+        int n = 0;
+        waiting = true;
+        while (n < static_cast<int>(kAnswer.size()) && Timer() - t0 < kGiveUp) {
+            ProcessSystemEvents();
+            n = GetInQLen(kPort);
+        }
+        sensor.join();
+        return n;
+    }
     mirx_test::PtyPeer peer_;
 };
 
@@ -62,24 +82,9 @@ TEST_P(PollingWaitTest, WakesOnTheAnswerWithoutACallback) {
     ASSERT_EQ(GetInQLen(kPort), 0);
     ui_inspect::SetIdleWait(kLongIdleWait);
 
-    // The answer comes once the wait has begun (or just before: either way only the line can
-    // end the wait before the long idle bound).
-    std::atomic<bool> waiting{false};
-    std::thread sensor([&] {
-        while (!waiting.load()) {
-            std::this_thread::yield();
-        }
-        peer_.Write(kAnswer);
-    });
     const double t0 = Timer();
-    int n = 0;
-    waiting = true;
-    while (n < static_cast<int>(kAnswer.size()) && Timer() - t0 < kGiveUp) {
-        ProcessSystemEvents();
-        n = GetInQLen(kPort);
-    }
+    const int n = AnswerDuringAPollingWait();
     const double waited = Timer() - t0;
-    sensor.join();
 
     EXPECT_EQ(n, static_cast<int>(kAnswer.size()));
     EXPECT_LT(waited, kGiveUp) << "the wait slept past the answer";
@@ -101,21 +106,7 @@ TEST_F(SerialWaitTest, TheCallRightAfterAnAnsweredWaitDoesNotSleep) {
     QTimer rescue;  // ends a sleep that should not have begun, long after any real return
     rescue.setSingleShot(true);
     for (int exchange = 0; exchange < 3; ++exchange) {
-        std::atomic<bool> waiting{false};
-        std::thread sensor([&] {
-            while (!waiting.load()) {
-                std::this_thread::yield();
-            }
-            peer_.Write(kAnswer);
-        });
-        const double t0 = Timer();
-        int n = 0;
-        waiting = true;
-        while (n < static_cast<int>(kAnswer.size()) && Timer() - t0 < kGiveUp) {
-            ProcessSystemEvents();
-            n = GetInQLen(kPort);
-        }
-        sensor.join();
+        const int n = AnswerDuringAPollingWait();
         ASSERT_EQ(n, static_cast<int>(kAnswer.size())) << "exchange " << exchange;
         std::string got(kAnswer.size(), '\0');
         ASSERT_EQ(ComRd(kPort, got.data(), n), n);
