@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "loader/loader_uir.h"
 #include "loader/state.h"
+#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "sensor/sensor.h"
 
@@ -78,6 +80,15 @@ inline bool StatusHolds(const char* text) {
     std::string status;
     GetCtrlVal(panelFwud, FWUD_STATUS, &status);
     return status.find(text) != std::string::npos;
+}
+
+// Closes the port, stops the sensor, discards the panel and removes the benchmark's folder.
+inline void Finish(mirx::sensor::Sensor& sensor, const std::string& dir) {
+    CloseCom(comPort);
+    sensor.Stop();
+    DiscardPanel(panelFwud);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace loader_bench

@@ -121,10 +121,6 @@ int main(int argc, char** argv) {
                     ok ? "ok" : "FAILED");
     }
 
-    CloseCom(comPort);
-    sensor->Stop();
-    DiscardPanel(panelFwud);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    loader_bench::Finish(*sensor, dir);
     return 0;
 }

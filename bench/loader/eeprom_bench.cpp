@@ -118,10 +118,6 @@ int main(int argc, char** argv) {
                 bare.wall, 1000.0 * bare.wall / 512, 100.0 * bare.cpu / bare.wall,
                 bare.ok ? "ok" : "FAILED");
 
-    CloseCom(comPort);
-    sensor->Stop();
-    DiscardPanel(panelFwud);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    loader_bench::Finish(*sensor, dir);
     return 0;
 }

@@ -78,10 +78,6 @@ int main(int argc, char** argv) {
                     100.0 * process / wall);
     }
 
-    CloseCom(comPort);
-    sensor->Stop();
-    DiscardPanel(panelFwud);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    loader_bench::Finish(*sensor, dir);
     return 0;
 }
