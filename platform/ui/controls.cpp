@@ -407,9 +407,27 @@ void ShowValue(Control& c) {
         case Kind::CheckBox:
             static_cast<QAbstractButton*>(w)->setChecked(c.number != 0);
             break;
-        case Kind::Numeric:
-            static_cast<QDoubleSpinBox*>(w)->setValue(c.number);
+        case Kind::Numeric: {
+            auto* n = static_cast<QDoubleSpinBox*>(w);
+            if (!s.indicator) {
+                n->setValue(c.number);
+                break;
+            }
+            // A spin box lays out and shapes its text for every value: a display a live loop
+            // rewrites takes that cost while the loop waits, not between answer and request.
+            if (!c.displayGate) {
+                Control* control = &c;
+                c.displayGate = std::make_unique<FrameGate>(
+                    n,
+                    [control, n] {
+                        const QSignalBlocker blockLater(n);
+                        n->setValue(control->number);
+                    },
+                    FrameGate::Timing::kAfterTheCall);
+            }
+            c.displayGate->Update();
             break;
+        }
         case Kind::Ring: {
             auto* r = static_cast<QComboBox*>(w);
             int index = -1;
@@ -435,14 +453,14 @@ void ShowValue(Control& c) {
                 ShowLineText(e, c.text);
                 break;
             }
-            if (!c.textGate) {
+            if (!c.displayGate) {
                 Control* control = &c;
-                c.textGate = std::make_unique<FrameGate>(e, [control, e] {
+                c.displayGate = std::make_unique<FrameGate>(e, [control, e] {
                     const QSignalBlocker blockLater(e);
                     ShowLineText(e, control->text);
                 });
             }
-            c.textGate->Update();
+            c.displayGate->Update();
             break;
         }
         case Kind::TextBox: {
@@ -499,6 +517,14 @@ void InsertAtEnd(QPlainTextEdit* t, const std::string& text) {
     t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
 }
 
+void ShowPendingText(Control& c) {
+    if (c.pendingShown.empty())
+        return;
+    if (auto* t = qobject_cast<QPlainTextEdit*>(c.body.data()))
+        InsertAtEnd(t, c.pendingShown);
+    c.pendingShown.clear();
+}
+
 }  // namespace
 
 void AppendShown(Control& c, const std::string& text) {
@@ -511,19 +537,17 @@ void AppendShown(Control& c, const std::string& text) {
         return;
     }
     c.pendingShown += text;
-    if (!c.textGate) {
+    if (!c.displayGate) {
         Control* control = &c;
-        c.textGate = std::make_unique<FrameGate>(t, [control] { ShowPendingText(*control); });
+        c.displayGate = std::make_unique<FrameGate>(t, [control] { ShowPendingText(*control); });
     }
-    c.textGate->Update();
+    c.displayGate->Update();
 }
 
-void ShowPendingText(Control& c) {
-    if (c.pendingShown.empty())
-        return;
-    if (auto* t = qobject_cast<QPlainTextEdit*>(c.body.data()))
-        InsertAtEnd(t, c.pendingShown);
-    c.pendingShown.clear();
+void ShowWaiting(Control& c) {
+    if (c.displayGate)
+        c.displayGate->ShowWaiting();
+    ShowPendingText(c);
 }
 
 void ApplyPrecision(Control& c) {

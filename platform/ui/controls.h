@@ -20,8 +20,9 @@ void ShowValue(Control& c);
 // display box lays out and paints what was added at most once a frame: a download writes a dot
 // per record, each of which would lay out its line again.
 void AppendShown(Control& c, const std::string& text);
-// Puts a display box's pending text on screen now (for whoever looks at the widget itself).
-void ShowPendingText(Control& c);
+// Puts what a display still has to show (a value, a status box's added text) on screen now,
+// for whoever looks at the widget itself.
+void ShowWaiting(Control& c);
 // Position, size and visibility of the control and its label.
 void ApplyGeometry(Control& c);
 // Colours, font, tooltip, dimming.

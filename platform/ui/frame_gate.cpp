@@ -16,8 +16,8 @@ constexpr double kUsualRate = 60;
 
 }  // namespace
 
-FrameGate::FrameGate(QWidget* widget, std::function<void()> show)
-    : widget_(widget), show_(std::move(show)) {
+FrameGate::FrameGate(QWidget* widget, std::function<void()> show, Timing timing)
+    : widget_(widget), show_(std::move(show)), timing_(timing) {
     later_.setSingleShot(true);
     // Due no later than a change made after it: the last change is always drawn last.
     later_.setTimerType(Qt::PreciseTimer);
@@ -37,11 +37,24 @@ void FrameGate::Update() {
     if (later_.isActive())
         return;  // the change is drawn with the repaint already on its way
     const int frame = FrameMilliseconds();
-    if (!lastPaint_.isValid() || !widget_->isVisible() || lastPaint_.elapsed() >= frame) {
+    const bool due =
+        !lastPaint_.isValid() || !widget_->isVisible() || lastPaint_.elapsed() >= frame;
+    if (timing_ == Timing::kAfterTheCall) {
+        later_.start(due ? frame : static_cast<int>(frame - lastPaint_.elapsed()));
+        return;
+    }
+    if (due) {
         Show();
         return;
     }
     later_.start(static_cast<int>(frame - lastPaint_.elapsed()));
+}
+
+void FrameGate::ShowWaiting() {
+    if (!later_.isActive())
+        return;
+    later_.stop();
+    Show();
 }
 
 void FrameGate::Show() {

@@ -73,7 +73,7 @@ class GraphWidget : public QWidget {
     };
     std::array<CursorPos, kMaxCursors> cursors_{};
     AxesPicture axesPicture_;
-    FrameGate gate_{this};
+    FrameGate gate_{this, {}, FrameGate::Timing::kAfterTheCall};
 };
 
 }  // namespace mirx::ui

@@ -47,7 +47,7 @@ QWidget* ControlWidget(int panel, int control) {
     Control* c = FindControl(panel, control);
     if (!c)
         return nullptr;
-    ShowPendingText(*c);
+    ShowWaiting(*c);
     return c->body.data();
 }
 
@@ -56,7 +56,7 @@ QWidget* PanelWidget(int panel) {
     if (!p)
         return nullptr;
     for (auto& entry : p->controls)
-        ShowPendingText(*entry.second);
+        ShowWaiting(*entry.second);
     return p->widget.data();
 }
 

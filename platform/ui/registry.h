@@ -51,9 +51,9 @@ struct Control {
     std::string tooltip;
     int zPlane = 0;
     int passwordMask = 0;
-    // A display's text is put on screen at most once a frame (a status line a loop rewrites
-    // between every two requests); the control holds the newest text at once.
-    std::unique_ptr<FrameGate> textGate;
+    // A display's text or number is put on screen at most once a frame (a status line or value
+    // a loop rewrites between every two requests); the control holds the newest value at once.
+    std::unique_ptr<FrameGate> displayGate;
     // A status box's text added since its last frame, put on screen with the next one.
     std::string pendingShown;
 

@@ -33,8 +33,15 @@ StripChartWidget::StripChartWidget(const StripSetup& setup, QWidget* parent)
 
 void StripChartWidget::Append(const std::vector<double>& values) {
     const std::size_t n = data_.size();
-    for (std::size_t i = 0; i < values.size(); ++i)
-        data_[i % n].push_back(values[i]);
+    // A trace keeps only its last points-per-screen values: a whole history plotted again each
+    // time (a roll graph's) does not pass through the traces first.
+    const std::size_t kept = static_cast<std::size_t>(pointsPerScreen_);
+    for (std::size_t t = 0; t < n && t < values.size(); ++t) {
+        const std::size_t count = (values.size() - 1 - t) / n + 1;
+        const std::size_t skipped = count > kept ? count - kept : 0;
+        for (std::size_t i = t + skipped * n; i < values.size(); i += n)
+            data_[t].push_back(values[i]);
+    }
     Trim();
     gate_.Update();
 }

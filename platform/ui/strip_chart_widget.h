@@ -57,7 +57,7 @@ class StripChartWidget : public QWidget {
     int scrollMode_ = 0;
     std::array<AxisSetting, 2> axes_;
     AxesPicture axesPicture_;
-    FrameGate gate_{this};
+    FrameGate gate_{this, {}, FrameGate::Timing::kAfterTheCall};
 };
 
 }  // namespace mirx::ui

@@ -240,6 +240,29 @@ TEST_F(GraphTest, AStripChartKeepsPointsPerScreenDroppingTheOldest) {
     EXPECT_TRUE(ui_inspect::StripTrace(panel_, kStrip, 4).empty());
 }
 
+// One call with more than a screen of values, and a count the traces do not divide: each trace
+// ends with its own newest 101 values, whatever it held before.
+TEST_F(GraphTest, AStripChartCallLongerThanAScreenKeepsEachTracesNewestValues) {
+    double old[6] = {-1, -2, -3, -4, -5, -6};
+    PlotStripChart(panel_, kStrip, old, 6, 0, 0, VAL_DOUBLE);
+    std::vector<double> values(6 * 150 + 4);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<double>(i);
+    ASSERT_EQ(PlotStripChart(panel_, kStrip, values.data(), static_cast<int>(values.size()), 0,
+                             0, VAL_DOUBLE),
+              0);
+    for (int t = 1; t <= 6; ++t) {
+        const std::vector<double> trace = ui_inspect::StripTrace(panel_, kStrip, t);
+        // Traces 1 to 4 got 151 values of the call, 5 and 6 got 150.
+        const double last = t <= 4 ? 6 * 150 + (t - 1) : 6 * 149 + (t - 1);
+        ASSERT_EQ(trace.size(), 101u) << t;
+        EXPECT_EQ(trace.back(), last) << t;
+        EXPECT_EQ(trace.front(), last - 6 * 100) << t;
+        for (std::size_t k = 1; k < trace.size(); ++k)
+            ASSERT_EQ(trace[k] - trace[k - 1], 6) << t << " at " << k;
+    }
+}
+
 TEST_F(GraphTest, AStripChartTakesStartAndSkipAndOtherDataTypes) {
     ASSERT_EQ(SetCtrlAttribute(panel_, kStrip, ATTR_NUM_TRACES, 2), 0);
     const std::uint16_t words[8] = {9, 1, 9, 2, 9, 3, 9, 4};

@@ -1,6 +1,7 @@
 // SetCtrlVal / GetCtrlVal by data type, text boxes, tables and NewCtrl.
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -10,6 +11,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <set>
 
 #include "ui_fixture.h"
 
@@ -300,6 +302,54 @@ TEST_F(StatusBox, AResetDropsTextThatWasStillToBeShown) {
     SetCtrlVal(panel_, 1, "then");
     EXPECT_TRUE(QTest::qWaitFor([&] { return Shown().ends_with("then"); }, 10000)) << Shown();
     EXPECT_EQ(Shown(), "only then");
+}
+
+// A numeric display, as a live loop rewrites it between an answer and its next request: the
+// toolkit shows it after the writes, never inside one, and many writes as one show of the last.
+// A numeric the user edits shows the program's value at once.
+class NumericDisplay : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        panel_ = Show({Numeric(kDisplay, "double", R"(, "indicator": true)"),
+                       Numeric(kEntry, "double")});
+        ASSERT_GT(panel_, 0);
+        // Looked at once: a later look through the inspector would put a waiting value in place.
+        display_ = static_cast<QDoubleSpinBox*>(ui_inspect::ControlWidget(panel_, kDisplay));
+        entry_ = static_cast<QDoubleSpinBox*>(ui_inspect::ControlWidget(panel_, kEntry));
+        ASSERT_TRUE(display_->isVisible());
+    }
+    static constexpr int kDisplay = 1;
+    static constexpr int kEntry = 2;
+    int panel_ = 0;
+    QDoubleSpinBox* display_ = nullptr;
+    QDoubleSpinBox* entry_ = nullptr;
+};
+
+TEST_F(NumericDisplay, ManyWritesAreShownOnceAfterTheCallsWithTheLastValue) {
+    for (int i = 1; i <= 200; ++i)
+        ASSERT_EQ(SetCtrlVal(panel_, kDisplay, i * 0.5), 0);
+    double held = 0;
+    GetCtrlVal(panel_, kDisplay, &held);
+    EXPECT_EQ(held, 100.0);  // the control holds the newest value at once
+    EXPECT_EQ(display_->value(), 0.0) << "shown inside a write";
+    // Every value the display passes through on its way, looked at after each event pass.
+    std::set<double> shown{display_->value()};
+    const QDeadlineTimer limit(10000);
+    while (display_->value() != 100.0 && !limit.hasExpired()) {
+        ProcessSystemEvents();
+        shown.insert(display_->value());
+    }
+    EXPECT_EQ(shown, (std::set<double>{0.0, 100.0}));
+}
+
+TEST_F(NumericDisplay, AnEntryAndALookAtTheDisplayItselfShowTheValueAtOnce) {
+    ASSERT_EQ(SetCtrlVal(panel_, kEntry, 7.25), 0);
+    EXPECT_EQ(entry_->value(), 7.25);
+    ASSERT_EQ(SetCtrlVal(panel_, kDisplay, 9.5), 0);
+    EXPECT_EQ(display_->value(), 0.0);
+    EXPECT_EQ(ui_inspect::ControlWidget(panel_, kDisplay), display_);
+    EXPECT_EQ(display_->value(), 9.5);
 }
 
 TEST_F(ValuesTest, TextBoxLinesAreReadAndReplacedOneAtATime) {
