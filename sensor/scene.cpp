@@ -66,6 +66,56 @@ std::vector<uint16_t> MovingAverage(const std::vector<uint16_t>& pixels, int ord
     return out;
 }
 
+// The light of one pixel: the beam's, dimmed by the object's shadow, plus the pixel's own noise.
+uint16_t Pixel(double beam, double noise, double top, const std::optional<Shadow>& object,
+               double x) {
+    double light = beam;
+    if (object) {
+        const double shade = Ramp(x - object->first) * Ramp(object->second - x);
+        light *= 1 - kShadowDepth * shade;
+    }
+    light += noise;
+    return static_cast<uint16_t>(std::lround(std::clamp(light, 0.0, top)));
+}
+
+// The line without an object, for one set of optics: the same for every reading until the
+// optics change, so a reading computes again only the pixels its shadow reaches.
+struct FreeLine {
+    int pixel_count = 0;
+    int full_scale = 0;
+    int power = -1;
+    std::vector<double> beam;
+    std::vector<double> noise;
+    std::vector<uint16_t> pixels;
+};
+
+const FreeLine& FreeLineFor(const Optics& optics) {
+    // One per thread: every sensor runs on a thread of its own.
+    thread_local FreeLine line;
+    const int n = std::max(1, optics.pixel_count);
+    if (line.pixel_count == n && line.full_scale == optics.full_scale &&
+        line.power == optics.power) {
+        return line;
+    }
+    const double top = optics.full_scale - 1;
+    const double peak =
+        optics.full_scale * kPeakAtDefaultPower * std::clamp(optics.power, 0, 1000) / kDefaultPower;
+    line.beam.resize(n);
+    line.noise.resize(n);
+    line.pixels.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const double x = i + 1;
+        const double d = (x - n / 2.0) / (kBeamWidth * n);
+        line.beam[i] = peak * (kBeamFloor + (1 - kBeamFloor) * std::exp(-d * d));
+        line.noise[i] = kPatternNoise * optics.full_scale * PatternNoise(i);
+        line.pixels[i] = Pixel(line.beam[i], line.noise[i], top, std::nullopt, x);
+    }
+    line.pixel_count = n;
+    line.full_scale = optics.full_scale;
+    line.power = optics.power;
+    return line;
+}
+
 }  // namespace
 
 Shadow Scene::At(double time) const {
@@ -79,21 +129,22 @@ Shadow Scene::At(double time) const {
 }
 
 std::vector<uint16_t> PixelProfile(const Optics& optics, const std::optional<Shadow>& object) {
-    const int n = std::max(1, optics.pixel_count);
+    const FreeLine& free = FreeLineFor(optics);
+    const int n = free.pixel_count;
     const double top = optics.full_scale - 1;
-    const double peak =
-        optics.full_scale * kPeakAtDefaultPower * std::clamp(optics.power, 0, 1000) / kDefaultPower;
-    std::vector<uint16_t> pixels(n);
-    for (int i = 0; i < n; ++i) {
-        const double x = i + 1;
-        const double d = (x - n / 2.0) / (kBeamWidth * n);
-        double light = peak * (kBeamFloor + (1 - kBeamFloor) * std::exp(-d * d));
-        if (object) {
-            const double shade = Ramp(x - object->first) * Ramp(object->second - x);
-            light *= 1 - kShadowDepth * shade;
+    std::vector<uint16_t> pixels = free.pixels;
+    if (object) {
+        // The shade is 0 from half the blur outside either edge on (Ramp), and a pixel with no
+        // shade is its free value; the range keeps a margin of two pixels beyond that.
+        int lo = 0;
+        int hi = n;
+        if (std::isfinite(object->first) && std::isfinite(object->second)) {
+            const double margin = kEdgeBlur / 2 + 2;
+            lo = static_cast<int>(std::clamp(std::floor(object->first - margin), 0.0, static_cast<double>(n)));
+            hi = static_cast<int>(std::clamp(std::ceil(object->second + margin), 0.0, static_cast<double>(n)));
         }
-        light += kPatternNoise * optics.full_scale * PatternNoise(i);
-        pixels[i] = static_cast<uint16_t>(std::lround(std::clamp(light, 0.0, top)));
+        for (int i = lo; i < hi; ++i)
+            pixels[i] = Pixel(free.beam[i], free.noise[i], top, object, i + 1);
     }
     if (optics.filter >= 2) {
         pixels = MovingAverage(pixels, std::min(optics.filter, n));

@@ -39,6 +39,8 @@ void StripChartWidget::Append(const std::vector<double>& values) {
     for (std::size_t t = 0; t < n && t < values.size(); ++t) {
         const std::size_t count = (values.size() - 1 - t) / n + 1;
         const std::size_t skipped = count > kept ? count - kept : 0;
+        if (count >= kept)
+            data_[t].clear();  // all it keeps comes from this call
         for (std::size_t i = t + skipped * n; i < values.size(); i += n)
             data_[t].push_back(values[i]);
     }
@@ -53,9 +55,10 @@ void StripChartWidget::Clear() {
 }
 
 void StripChartWidget::Trim() {
+    const auto kept = static_cast<std::size_t>(pointsPerScreen_);
     for (auto& t : data_) {
-        while (t.size() > static_cast<std::size_t>(pointsPerScreen_))
-            t.pop_front();
+        if (t.size() > kept)
+            t.erase(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(t.size() - kept));
     }
 }
 

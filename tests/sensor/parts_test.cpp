@@ -1,7 +1,9 @@
 // The sensor's parts on their own: S-record reader, frame assembler, scene, profiles, command line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <thread>
 
 #include "sensor/cli.h"
 #include "sensor/line.h"
@@ -210,6 +212,40 @@ TEST(Scene, TheObjectDriftsSlowlyUnlessPinnedOrStill) {
     scene.Release();
     scene.SetMoving(false);
     EXPECT_EQ(scene.At(7.0).first, start.first);
+}
+
+// The shadow's edges blur over 8 pixels: it darkens the pixels from 3 before its first edge to 3
+// past its second and leaves every pixel from 4 away on as the free line has it, whatever the
+// optics of the profile computed before.
+TEST(Scene, AShadowDarkensThePixelsItReachesAndNoOthers) {
+    const Optics usual;
+    Optics brighter;
+    brighter.power = 800;
+    const std::vector<uint16_t> free = PixelProfile(usual, std::nullopt);
+    const std::vector<uint16_t> brighterFree = PixelProfile(brighter, std::nullopt);
+    ASSERT_EQ(free.size(), 4096u);
+    EXPECT_NE(free, brighterFree);
+    const Shadow shadows[] = {{100.3, 400.7}, {-50, 2}, {4090, 5000}, {1000, 1000.5},
+                              {3000, 2990}, {-INFINITY, INFINITY}};
+    for (const Shadow& s : shadows) {
+        const std::vector<uint16_t> shaded = PixelProfile(usual, s);
+        ASSERT_EQ(shaded.size(), free.size());
+        for (int i = 0; i < 4096; ++i) {
+            const double x = i + 1;
+            if (x <= s.first - 4 || x >= s.second + 4) {
+                ASSERT_EQ(shaded[i], free[i]) << s.first << "-" << s.second << " at " << x;
+            } else if (x >= s.first - 3 && x <= s.second + 3 && s.second - s.first > 8) {
+                ASSERT_LT(shaded[i], free[i]) << s.first << "-" << s.second << " at " << x;
+            }
+        }
+        // Other optics between two computations, or another thread, change nothing.
+        EXPECT_EQ(PixelProfile(brighter, s), PixelProfile(brighter, s));
+        EXPECT_EQ(PixelProfile(usual, s), shaded);
+        std::vector<uint16_t> elsewhere;
+        std::thread([&] { elsewhere = PixelProfile(usual, s); }).join();
+        EXPECT_EQ(elsewhere, shaded);
+    }
+    EXPECT_EQ(PixelProfile(brighter, std::nullopt), brighterFree);
 }
 
 TEST(Scene, EdgesAreTheThresholdCrossingsInsideTheRange) {
