@@ -140,8 +140,9 @@ std::vector<uint16_t> PixelProfile(const Optics& optics, const std::optional<Sha
         int hi = n;
         if (std::isfinite(object->first) && std::isfinite(object->second)) {
             const double margin = kEdgeBlur / 2 + 2;
-            lo = static_cast<int>(std::clamp(std::floor(object->first - margin), 0.0, static_cast<double>(n)));
-            hi = static_cast<int>(std::clamp(std::ceil(object->second + margin), 0.0, static_cast<double>(n)));
+            const double end = n;
+            lo = static_cast<int>(std::clamp(std::floor(object->first - margin), 0.0, end));
+            hi = static_cast<int>(std::clamp(std::ceil(object->second + margin), 0.0, end));
         }
         for (int i = lo; i < hi; ++i)
             pixels[i] = Pixel(free.beam[i], free.noise[i], top, object, i + 1);

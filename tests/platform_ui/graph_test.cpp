@@ -248,8 +248,8 @@ TEST_F(GraphTest, AStripChartCallLongerThanAScreenKeepsEachTracesNewestValues) {
     std::vector<double> values(6 * 150 + 4);
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<double>(i);
-    ASSERT_EQ(PlotStripChart(panel_, kStrip, values.data(), static_cast<int>(values.size()), 0,
-                             0, VAL_DOUBLE),
+    ASSERT_EQ(PlotStripChart(panel_, kStrip, values.data(), static_cast<int>(values.size()), 0, 0,
+                             VAL_DOUBLE),
               0);
     for (int t = 1; t <= 6; ++t) {
         const std::vector<double> trace = ui_inspect::StripTrace(panel_, kStrip, t);

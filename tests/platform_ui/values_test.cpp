@@ -1,7 +1,7 @@
 // SetCtrlVal / GetCtrlVal by data type, text boxes, tables and NewCtrl.
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QDeadlineTimer>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -311,8 +311,8 @@ class NumericDisplay : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        panel_ = Show({Numeric(kDisplay, "double", R"(, "indicator": true)"),
-                       Numeric(kEntry, "double")});
+        panel_ = Show(
+            {Numeric(kDisplay, "double", R"(, "indicator": true)"), Numeric(kEntry, "double")});
         ASSERT_GT(panel_, 0);
         // Looked at once: a later look through the inspector would put a waiting value in place.
         display_ = static_cast<QDoubleSpinBox*>(ui_inspect::ControlWidget(panel_, kDisplay));

@@ -225,8 +225,8 @@ TEST(Scene, AShadowDarkensThePixelsItReachesAndNoOthers) {
     const std::vector<uint16_t> brighterFree = PixelProfile(brighter, std::nullopt);
     ASSERT_EQ(free.size(), 4096u);
     EXPECT_NE(free, brighterFree);
-    const Shadow shadows[] = {{100.3, 400.7}, {-50, 2}, {4090, 5000}, {1000, 1000.5},
-                              {3000, 2990}, {-INFINITY, INFINITY}};
+    const Shadow shadows[] = {{100.3, 400.7}, {-50, 2},     {4090, 5000},
+                              {1000, 1000.5}, {3000, 2990}, {-INFINITY, INFINITY}};
     for (const Shadow& s : shadows) {
         const std::vector<uint16_t> shaded = PixelProfile(usual, s);
         ASSERT_EQ(shaded.size(), free.size());
