@@ -45,6 +45,8 @@ constexpr const char* kAlreadyExists   = "File already exist! \n"
                                          "Do you want to select existing file?";
 constexpr const char* kInfo            = "Info!";
 constexpr const char* kSaved           = "File has been saved!";
+constexpr const char* kNotSaved        = "File has not been saved! \n"
+                                         "It could not be written.";
 // clang-format on
 
 // Long enough for any status text of this file: two paths or a comment and its frame.
@@ -159,7 +161,11 @@ void CommitSavePackage() {
     }
     if (result == VAL_EXISTING_FILE_SELECTED && !ConfirmPopup(kAttention, kAlreadyExists))
         return;
-    WriteIniFile();
+    // The edits are not saved until the file holds them whole; saying otherwise loses them.
+    if (WriteIniFile() < 0) {
+        MessagePopup(kAttention, kNotSaved);
+        return;
+    }
     MessagePopup(kInfo, kSaved);
 }
 
@@ -194,7 +200,7 @@ void ReadIniFile() {
     SetCtrlVal(panelIniFile, INI_SRECNAME, sRecordName);
 }
 
-void WriteIniFile() {
+int WriteIniFile() {
     for (int c = 1; c <= INI_PAGETABLE_COLUMNS; ++c) {
         double cell = 0;
         GetTableCellVal(panelIniFile, INI_PAGETABLE, MakePoint(c, kPageRow), &cell);
@@ -205,7 +211,7 @@ void WriteIniFile() {
     GetCtrlVal(panelIniFile, INI_CREATEBACKUP, &createEEPROMBackup);
     GetCtrlVal(panelIniFile, INI_PSRECNAME, psRecordName);
     GetCtrlVal(panelIniFile, INI_SRECNAME, sRecordName);
-    WritePackageFile(iniFilePath, CurrentPackage());
+    return WritePackageFile(iniFilePath, CurrentPackage());
 }
 
 void LoadFirmwareIni() {

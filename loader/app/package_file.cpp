@@ -102,17 +102,24 @@ int WritePackageFile(const char* path, const PackageValues& values) {
     IniText ini = Ini_New(0);
     if (!ini)
         return INI_ERR_OUT_OF_MEMORY;
-    Ini_PutString(ini, kCommentSection, kCommentKey, values.comment);
-    for (int slot = 0; slot < kEEPROMPages; ++slot) {
+    // A key that could not be put would leave a package that reads back incomplete: such a
+    // text is not written at all.
+    int result = Ini_PutString(ini, kCommentSection, kCommentKey, values.comment);
+    for (int slot = 0; slot < kEEPROMPages && result >= 0; ++slot) {
         char key[16];
         PageKey(slot, key);
-        Ini_PutInt(ini, kPageSection, key, values.pageTable[slot]);
+        result = Ini_PutInt(ini, kPageSection, key, values.pageTable[slot]);
     }
-    Ini_PutInt(ini, kProgMemSection, kProgMemKey, values.progMemFirst);
-    Ini_PutInt(ini, kEEPROMSection, kBackupKey, values.createEEPROMBackup);
-    Ini_PutString(ini, kFileNamesSection, kPSRecordKey, values.psRecordName);
-    Ini_PutString(ini, kFileNamesSection, kSRecordKey, values.sRecordName);
-    const int result = Ini_WriteToFile(ini, path);
+    if (result >= 0)
+        result = Ini_PutInt(ini, kProgMemSection, kProgMemKey, values.progMemFirst);
+    if (result >= 0)
+        result = Ini_PutInt(ini, kEEPROMSection, kBackupKey, values.createEEPROMBackup);
+    if (result >= 0)
+        result = Ini_PutString(ini, kFileNamesSection, kPSRecordKey, values.psRecordName);
+    if (result >= 0)
+        result = Ini_PutString(ini, kFileNamesSection, kSRecordKey, values.sRecordName);
+    if (result >= 0)
+        result = Ini_WriteToFile(ini, path);
     Ini_Dispose(ini);
     return result;
 }

@@ -29,7 +29,7 @@ struct PackageValues {
 int ReadPackageFile(const char* path, PackageValues* values);
 
 // Writes the file whole (an existing one is replaced only once the new text is complete).
-// 0, or negative on failure.
+// 0, or negative on failure; a failure leaves an existing file as it was.
 int WritePackageFile(const char* path, const PackageValues& values);
 
 // True when name is a file name of the package's own directory: not empty, no directory

@@ -3,10 +3,15 @@
 #include "loader/app/package.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QObject>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -526,6 +531,107 @@ TEST_F(PackageFile, ConfirmingTheOverwriteWritesTheFile) {
     EXPECT_NE(programDir->Read("old.ini").find("Comment = \"new\""), std::string::npos);
     EXPECT_EQ(Shown().back().text, "File has been saved!");
 }
+
+// While it lives no file may grow past bytes, as on a full disk; a write beyond fails instead
+// of raising SIGXFSZ. Root is held to the limit as well.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &previousAction_);
+        getrlimit(RLIMIT_FSIZE, &previousLimit_);
+        rlimit limit = previousLimit_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previousLimit_);
+        sigaction(SIGXFSZ, &previousAction_, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    struct sigaction previousAction_ {};
+    rlimit previousLimit_{};
+};
+
+// A save the file system refuses: the editor says the file was not saved, never that it was,
+// and an old file stays as it was, byte for byte.
+enum class Refusal { kFullDisk, kWriteProtectedFile, kReadOnlyFolder };
+
+struct SaveRefusedCase {
+    const char* name;
+    Refusal refusal;
+    bool existing;  // an old file chosen and the overwrite confirmed, else a new name
+};
+
+// clang-format off
+const SaveRefusedCase kSaveRefusedCases[] = {
+    {"FullDiskOverAnOldFile",          Refusal::kFullDisk,           true},
+    {"FullDiskUnderANewName",          Refusal::kFullDisk,           false},
+    {"WriteProtectedOldFile",          Refusal::kWriteProtectedFile, true},
+    {"ReadOnlyFolderOverAnOldFile",    Refusal::kReadOnlyFolder,     true},
+    {"ReadOnlyFolderUnderANewName",    Refusal::kReadOnlyFolder,     false},
+};
+// clang-format on
+
+void PrintTo(const SaveRefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PackageSaveRefused : public PackageFile,
+                           public ::testing::WithParamInterface<SaveRefusedCase> {};
+
+TEST_P(PackageSaveRefused, SaysTheFileWasNotSavedAndKeepsTheOldOne) {
+    const SaveRefusedCase& c = GetParam();
+    if (c.refusal == Refusal::kReadOnlyFolder && geteuid() == 0)
+        GTEST_SKIP() << "root writes into a directory without write permission";
+    const std::string folder = programDir->File("pkgs");
+    fs::create_directory(folder);
+    const std::string path = folder + "/IniFile.ini";
+    const std::string old = Text(GoodPackage()) + "; kept as it was\r\n";
+    if (c.existing)
+        std::ofstream(path, std::ios::binary) << old;
+    if (c.refusal == Refusal::kWriteProtectedFile)
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    if (c.refusal == Refusal::kReadOnlyFolder)
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+
+    ShowEditor();
+    SetEditor({"new", {0}, 0, 0, "a", "b"});
+    ui_inspect::QueuePopupAnswer(
+        {c.existing ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED, path});
+    if (c.existing)
+        ui_inspect::QueuePopupAnswer({1, ""});  // the confirmation: yes
+    {
+        std::optional<FileSizeLimit> full;
+        if (c.refusal == Refusal::kFullDisk)
+            full.emplace(64);
+        LeftClick(panelIniFile, INI_SAVE);
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), c.existing ? 3u : 2u);
+    EXPECT_EQ(shown.back().kind, "message");
+    EXPECT_EQ(shown.back().title, "ATTENTION!");
+    EXPECT_EQ(shown.back().text, "File has not been saved! \nIt could not be written.");
+    for (const auto& popup : shown)
+        EXPECT_NE(popup.text, "File has been saved!");
+    if (c.existing) {
+        EXPECT_EQ(programDir->Read("pkgs/IniFile.ini"), old);
+    } else {
+        EXPECT_FALSE(fs::exists(path));
+    }
+    // Nothing half written is left beside it.
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path(), path) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PackageSaveRefused, ::testing::ValuesIn(kSaveRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PackageFile, TheEditorsCancelledPopupsSayNoFileWasChosen) {
     ShowEditor();
