@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "loader/link/com232.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
 #include "platform/inifile/inifile.h"
@@ -70,7 +71,9 @@ void TakeSettings(IniText ini) {
     ReadPath(ini, kIniFileKey, iniFilePath);
     ReadPath(ini, kEEPROMKey, eepromFilePath);
     SetCtrlVal(panelFwud, FWUD_COMPORT, ReadInt(ini, kCommunication, kComPortKey, kDefaultComPort));
-    SetCtrlVal(panelFwud, FWUD_BAUDINDEX, ReadInt(ini, kCommunication, kBaudKey, kDefaultBaud));
+    // The panel shows the rate the port will open at, and that is what is stored again.
+    SetCtrlVal(panelFwud, FWUD_BAUDINDEX,
+               BaudIndexUsed(ReadInt(ini, kCommunication, kBaudKey, kDefaultBaud)));
 }
 
 }  // namespace

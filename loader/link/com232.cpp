@@ -11,7 +11,8 @@
 namespace {
 
 constexpr long kBaudRates[] = {9600, 19200, 38400, 57600, 115200};
-constexpr long kDefaultBaudRate = 19200;
+constexpr int kOtherBaudIndex = 1;
+static_assert(kBaudRates[kOtherBaudIndex] == 19200);
 constexpr long kBootLoaderBaudRate = 115200;
 
 // The platform's time limit of the library's own reads and writes. The boot loader may hold the
@@ -56,10 +57,14 @@ void OpenPort(long baud, double comTime, int xMode) {
 
 }  // namespace
 
-long BaudIndexTable(int index) {
+int BaudIndexUsed(int index) {
     if (index < 0 || index >= static_cast<int>(std::size(kBaudRates)))
-        return kDefaultBaudRate;
-    return kBaudRates[index];
+        return kOtherBaudIndex;
+    return index;
+}
+
+long BaudIndexTable(int index) {
+    return kBaudRates[BaudIndexUsed(index)];
 }
 
 const char* ComErrorTexts(int code) {

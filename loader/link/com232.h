@@ -21,6 +21,8 @@ constexpr uint16_t EEPROMBlockAddress(int page, int block) {
 
 // Baud rate of an index; any index outside 0 to 4 gives 19200.
 long BaudIndexTable(int index);
+// The index of the rate BaudIndexTable gives for index: index itself within 0 to 4, else 1.
+int BaudIndexUsed(int index);
 // Text of a negative port result code; codes outside the table (-13 among them) give
 // "RS-232 error!".
 const char* ComErrorTexts(int code);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,93 @@ TEST(SettingsOnClose, WrittenAfterEveryStartEvenWithoutAFile) {
             << run;
     }
 }
+
+// A stored baud index outside 0 to 4 opens the port at 19200; the panel shows the rate used and
+// the close stores what the panel shows. The sensor runs at the rate expected and answers only
+// there, so a port opened at another rate shows as a connection failure.
+struct StoredBaudCase {
+    const char* name;
+    const char* stored;
+    int index;  // the panel's and the stored index afterwards
+    int rate;
+};
+
+// clang-format off
+const StoredBaudCase kStoredBaudCases[] = {
+    {"Index0",                "0",           0, 9600},
+    {"Index1",                "1",           1, 19200},
+    {"Index2",                "2",           2, 38400},
+    {"Index3",                "3",           3, 57600},
+    {"Index4",                "4",           4, 115200},
+    {"MinusOne",              "-1",          1, 19200},
+    {"Five",                  "5",           1, 19200},
+    {"NinetyNine",            "99",          1, 19200},
+    {"Above16Bits",           "65536",       1, 19200},
+    {"Largest32Bit",          "2147483647",  1, 19200},
+    {"Smallest32Bit",         "-2147483648", 1, 19200},
+    // Beyond 32 bits the value is no integer: the key counts as missing and takes its default.
+    {"Beyond32BitsIsMissing", "99999999999", 4, 115200},
+};
+// clang-format on
+
+void PrintTo(const StoredBaudCase& c, std::ostream* os) {
+    *os << "BAUDRATE = " << c.stored;
+}
+
+// The value of the settings file's BAUDRATE item as written, "" when there is none.
+std::string StoredBaud(const std::string& file) {
+    const std::string key = "\r\nBAUDRATE = ";
+    const std::size_t at = file.find(key);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + key.size();
+    return file.substr(from, file.find("\r\n", from) - from);
+}
+
+class StoredBaudIndex : public ::testing::TestWithParam<StoredBaudCase> {};
+
+TEST_P(StoredBaudIndex, OpensAtTheRateThePanelShowsAndStoresThat) {
+    const StoredBaudCase& c = GetParam();
+    loader_test::ProgramDir dir;
+    std::string error;
+    const auto sensor = mirx::sensor::Sensor::Start({}, &error);
+    ASSERT_NE(sensor, nullptr) << error;
+    mirx::sensor::Profile profile = sensor->GetProfile();
+    profile.baud_index = c.index;
+    sensor->SetProfile(profile);
+    sensor->PowerCycle();
+    ASSERT_EQ(sensor->Baud(), c.rate);
+    setenv("MIRX_COM1", sensor->SlavePath().c_str(), 1);
+    dir.Write(kFile, Crlf(std::string("[GENERAL INFO]\nFILE TYPE: = \"Panel Settings\"\n\n"
+                                      "[COMMUNICATION SETTINGS]\nCOMPORT = 1\nBAUDRATE = ") +
+                          c.stored + "\n\n"));
+
+    int shown = -1;
+    std::string status;
+    loader_test::After(0.0, [&] {
+        shown = CtrlInt(panelFwud, FWUD_BAUDINDEX);
+        status = loader_test::StatusText();
+        loader_test::ClosePanelWindow(panelMain);
+    });
+    char arg0[] = "QuilletV41";
+    char* argv[] = {arg0, nullptr};
+    ASSERT_EQ(WinMain(1, argv), 0);
+    sensor->Stop();
+
+    EXPECT_EQ(shown, c.index);
+    const auto frames = sensor->Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().baud, c.rate);
+    EXPECT_TRUE(frames.front().rate_matched);
+    std::string firmware = profile.firmware_text;
+    firmware.resize(72, ' ');
+    EXPECT_NE(status.find(firmware + "\n"), std::string::npos) << status;
+    EXPECT_EQ(status.find("CONNECTION FAILURE"), std::string::npos) << status;
+    EXPECT_EQ(StoredBaud(dir.Read(kFile)), std::to_string(c.index));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredBaudIndex, ::testing::ValuesIn(kStoredBaudCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Each case is read into a program whose panel and controls hold other values first, so that a
 // value left alone shows as such.

@@ -2,6 +2,7 @@
 // open leaves for the exchanges after it.
 #include <termios.h>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -19,10 +20,14 @@ TEST(BaudIndexTable, IndexesOutside0To4Give19200) {
     const struct {
         int index;
         long baud;
-    } cases[] = {{0, 9600},   {1, 19200}, {2, 38400},  {3, 57600},
-                 {4, 115200}, {5, 19200}, {-1, 19200}, {65535, 19200}};
-    for (const auto& c : cases)
+        int used;  // the index of that rate
+    } cases[] = {{0, 9600, 0},   {1, 19200, 1},     {2, 38400, 2},
+                 {3, 57600, 3},  {4, 115200, 4},    {5, 19200, 1},
+                 {-1, 19200, 1}, {65535, 19200, 1}, {INT_MIN, 19200, 1}};
+    for (const auto& c : cases) {
         EXPECT_EQ(BaudIndexTable(c.index), c.baud) << "index " << c.index;
+        EXPECT_EQ(BaudIndexUsed(c.index), c.used) << "index " << c.index;
+    }
 }
 
 TEST(ComErrorTexts, TheLoaderHasNoTextOfItsOwnForMinus13) {
