@@ -202,7 +202,14 @@ const LockedCase kLockedCases[] = {
     {"AGibibyteAndEightPasses", HashFile(WithCost("m=1048576,t=8,p=1"))},
     // The file ends inside the hash: no closing quote, no line end.
     {"ATruncatedLine", HashFile(kModerateHash).substr(0, HashFile(kModerateHash).size() - 16)},
+    // A hash is written in two items of 80 characters and the rest; the second is lost.
+    {"ASecondItemLost", "[EDITOR PASSWORD]\r\nARGON2ID HASH Line0001 = \"" +
+                            kModerateHash.substr(0, 80) + "\"\r\n\r\n"},
 };
+
+void PrintTo(const LockedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LockedEditor : public loader_test::LoaderFixture,
                      public ::testing::WithParamInterface<LockedCase> {};
@@ -352,6 +359,10 @@ const UnusableCase kUnusableCases[] = {
     {"AFurtherField", kModerateHash + "$" + kSalt},
     {"TextAfterTheDigest", kModerateHash + " "},
 };
+
+void PrintTo(const UnusableCase& c, std::ostream* os) {
+    *os << c.hash;
+}
 
 class UnusableHash : public ::testing::TestWithParam<UnusableCase> {
   protected:
