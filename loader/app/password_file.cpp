@@ -8,7 +8,6 @@ namespace {
 
 constexpr const char* kSection = "EDITOR PASSWORD";
 constexpr const char* kHashKey = "ARGON2ID HASH";
-constexpr const char* kArgon2idPrefix = "$argon2id$";
 
 }  // namespace
 
@@ -24,8 +23,7 @@ int ReadEditorPasswordHash(const char* path, char hash[SECRET_HASH_BYTES]) {
     int found = 0;
     if (Ini_ReadFromFile(ini, path) == 0 &&
         Ini_GetStringIntoBuffer(ini, kSection, kHashKey, hash, SECRET_HASH_BYTES) > 0) {
-        found = std::strncmp(hash, kArgon2idPrefix, std::strlen(kArgon2idPrefix)) == 0 &&
-                std::strlen(hash) + 1 < SECRET_HASH_BYTES;
+        found = std::strlen(hash) + 1 < SECRET_HASH_BYTES && UsablePasswordHash(hash) == 1;
     }
     Ini_Dispose(ini);
     if (!found)
@@ -40,6 +38,21 @@ int CheckEditorPassword(const char* path, const char* word) {
     return VerifyPassword(hash, word);
 }
 
+namespace {
+
+int WriteHash(const char* path, const char* hash) {
+    IniText ini = Ini_New(0);
+    if (!ini)
+        return -3;
+    int result = Ini_PutString(ini, kSection, kHashKey, hash) == 0 ? 0 : -3;
+    if (result == 0 && Ini_WriteToPrivateFile(ini, path) != 0)
+        result = -3;
+    Ini_Dispose(ini);
+    return result;
+}
+
+}  // namespace
+
 int WriteEditorPasswordFile(const char* path, const char* word) {
     const std::size_t length = word ? std::strlen(word) : 0;
     if (length == 0 || length > static_cast<std::size_t>(kEditorPasswordMaxLen))
@@ -47,12 +60,12 @@ int WriteEditorPasswordFile(const char* path, const char* word) {
     char hash[SECRET_HASH_BYTES];
     if (HashPassword(word, hash) != 0)
         return -2;
-    IniText ini = Ini_New(0);
-    if (!ini)
-        return -3;
-    int result = Ini_PutString(ini, kSection, kHashKey, hash) == 0 ? 0 : -3;
-    if (result == 0 && Ini_WriteToFile(ini, path) != 0)
-        result = -3;
-    Ini_Dispose(ini);
-    return result;
+    return WriteHash(path, hash);
+}
+
+int RewriteEditorPasswordFile(const char* path) {
+    char hash[SECRET_HASH_BYTES];
+    if (ReadEditorPasswordHash(path, hash) != 1)
+        return 1;
+    return WriteHash(path, hash);
 }

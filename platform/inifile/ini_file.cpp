@@ -97,6 +97,49 @@ int WriteFile(const char* pathName, const std::string& text) {
     return INI_ERR_WRITE_FAILED;
 }
 
+constexpr int kPrivateMode = 0600;
+
+// The file itself is replaced, never what a symbolic link there names, and the new file is the
+// owner's alone from its creation on.
+int WritePrivateFile(const char* pathName, const std::string& text) {
+    struct stat info {};
+    if (::lstat(pathName, &info) == 0 && !S_ISLNK(info.st_mode)) {
+        if (!S_ISREG(info.st_mode))
+            return INI_ERR_NOT_A_FILE;
+        if (WriteProtected(pathName, info))
+            return INI_ERR_WRITE_PROTECTED;
+    }
+    const std::string directory = mirx::utility::DirectoryOf(pathName);
+    std::string tempPath;
+    const int fd =
+        mirx::utility::CreateExclusiveFile(directory + "/" + kTempPrefix, tempPath, kPrivateMode);
+    if (fd < 0)
+        return INI_ERR_CANNOT_CREATE;
+    switch (mirx::utility::WriteAndReplace(fd, tempPath, pathName, text, kPrivateMode)) {
+        case mirx::utility::Replaced::kDone:
+            return 0;
+        case mirx::utility::Replaced::kRenameFailed:
+            return INI_ERR_RENAME_FAILED;
+        case mirx::utility::Replaced::kWriteFailed:
+            break;
+    }
+    return INI_ERR_WRITE_FAILED;
+}
+
+template <typename Write>
+int RenderAndWrite(IniText ini, const char* pathName, Write write) {
+    if (ini == nullptr || pathName == nullptr || pathName[0] == '\0')
+        return INI_ERR_BAD_ARGUMENT;
+    try {
+        std::string text;
+        if (!inifile::Render(*ini, text))
+            return INI_ERR_VALUE_TOO_LONG;
+        return write(pathName, text);
+    } catch (const std::bad_alloc&) {
+        return INI_ERR_OUT_OF_MEMORY;
+    }
+}
+
 }  // namespace
 
 int Ini_ReadFromFile(IniText ini, const char* pathName) {
@@ -122,14 +165,9 @@ int Ini_ReadFromFile(IniText ini, const char* pathName) {
 }
 
 int Ini_WriteToFile(IniText ini, const char* pathName) {
-    if (ini == nullptr || pathName == nullptr || pathName[0] == '\0')
-        return INI_ERR_BAD_ARGUMENT;
-    try {
-        std::string text;
-        if (!inifile::Render(*ini, text))
-            return INI_ERR_VALUE_TOO_LONG;
-        return WriteFile(pathName, text);
-    } catch (const std::bad_alloc&) {
-        return INI_ERR_OUT_OF_MEMORY;
-    }
+    return RenderAndWrite(ini, pathName, WriteFile);
+}
+
+int Ini_WriteToPrivateFile(IniText ini, const char* pathName) {
+    return RenderAndWrite(ini, pathName, WritePrivateFile);
 }

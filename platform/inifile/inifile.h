@@ -77,6 +77,12 @@ int Ini_ReadFromFile(IniText ini, const char* pathName);
 // for a string that needs more than 9999 continuation items).
 int Ini_WriteToFile(IniText ini, const char* pathName);
 
+// Writes the whole object as Ini_WriteToFile does, for a file that is its owner's alone: the new
+// file is readable and writable by its owner only (0600) from its creation on, whatever mode the
+// old one had, and a symbolic link at pathName is itself replaced by the new file, so that the
+// file it named is left as it was. A write-protected regular file is not touched, as there.
+int Ini_WriteToPrivateFile(IniText ini, const char* pathName);
+
 // Put an integer ("%ld") or a string (quoted and escaped) under section and tag, creating either
 // as needed. Names must not be empty after trimming and must not hold CR or LF; a tag must not
 // hold "=" nor begin with ";" or "[", a section must not hold "]" (such names could not be read

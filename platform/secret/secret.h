@@ -18,8 +18,14 @@ inline constexpr int SECRET_ERR_HASH = -5;  // no memory for the hash, or no ran
 // time and memory). 0, or SECRET_ERR_HASH; hash is then emptied.
 int HashPassword(const char* password, char hash[SECRET_HASH_BYTES]);
 
-// 1 when hash is an Argon2id hash string of password, 0 when not (another password, a hash of
-// another kind, or text that is no hash at all).
+// 1 when hash is an Argon2id hash string in the form HashPassword writes (version 19, one lane,
+// a 16-byte salt, a 32-byte hash) whose time and memory limits lie within the library's moderate
+// level, so that checking a password against it takes a moment at most; 0 for anything else
+// (another kind or version, a missing or truncated field, higher limits), without hashing.
+int UsablePasswordHash(const char* hash);
+
+// 1 when hash is a usable hash string (UsablePasswordHash) of password, 0 when not (another
+// password, a hash that is not usable, or text that is no hash at all).
 int VerifyPassword(const char* hash, const char* password);
 
 // Overwrites a buffer that held a password so that it does not linger in memory.

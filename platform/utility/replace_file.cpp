@@ -38,7 +38,7 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
-int CreateExclusiveFile(const std::string& stem, std::string& path) {
+int CreateExclusiveFile(const std::string& stem, std::string& path, int mode) {
     static unsigned counter = 0;
     static constexpr char kChars[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -50,7 +50,8 @@ int CreateExclusiveFile(const std::string& stem, std::string& path) {
             seed = seed * 1103515245u + 12345u;
             path += kChars[(seed >> 16) % (sizeof kChars - 1)];
         }
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              static_cast<mode_t>(mode) & 07777);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

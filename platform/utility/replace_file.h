@@ -7,9 +7,9 @@
 namespace mirx::utility {
 
 // A new file at stem + six random characters, created exclusively so that no other file is ever
-// opened by mistake; 0666 so that the umask decides as for any new file. The descriptor, or -1
-// with errno set; path holds the name tried last.
-int CreateExclusiveFile(const std::string& stem, std::string& path);
+// opened by mistake, with mode less the umask (0666: the umask decides as for any new file). The
+// descriptor, or -1 with errno set; path holds the name tried last.
+int CreateExclusiveFile(const std::string& stem, std::string& path, int mode = 0666);
 
 // A symbolic link's target, else the path as given.
 std::string ResolvedTarget(const char* path);

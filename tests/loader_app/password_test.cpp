@@ -1,8 +1,11 @@
 // The password popup with real key presses, and the editor password file that it checks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLineEdit>
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "loader/app/password_file.h"
@@ -18,7 +21,34 @@ namespace {
 
 using loader_test::PanelVisible;
 
-constexpr const char* kDelivered = MIRX_EDITOR_PASSWORD;
+namespace fs = std::filesystem;
+
+constexpr const char* kDelivered = "quilly";  // published in the README
+
+// A real hash of the delivered password at the library's moderate limits, in pieces so that its
+// fields can be changed.
+const std::string kHeader = "$argon2id$v=19$";
+const std::string kModerateCost = "m=262144,t=3,p=1";
+const std::string kSalt = "N0lRZo7g+YZpWSoOUxvtnQ";
+const std::string kDigest = "8Zxy8wSFwpYxCiZtga7g9qQE6CcpJYcRjZFISQ6qf7A";
+
+std::string Hash(const std::string& header, const std::string& cost, const std::string& salt,
+                 const std::string& digest) {
+    return header + cost + "$" + salt + "$" + digest;
+}
+std::string WithCost(const std::string& cost) {
+    return Hash(kHeader, cost, kSalt, kDigest);
+}
+const std::string kModerateHash = WithCost(kModerateCost);
+
+std::string HashFile(const std::string& hash) {
+    return "[EDITOR PASSWORD]\r\nARGON2ID HASH = \"" + hash + "\"\r\n\r\n";
+}
+
+fs::perms Permissions(const std::string& path) {
+    return fs::symlink_status(path).permissions();
+}
+constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 
 QLineEdit* Field() {
     return qobject_cast<QLineEdit*>(ui_inspect::ControlWidget(panelPassword, PW_FIELD));
@@ -154,29 +184,40 @@ TEST_F(PasswordPopup, TheStatusBoxHasNoPasswordLineWhenTheFileIsThere) {
     EXPECT_EQ(loader_test::StatusText().find("password"), std::string::npos);
 }
 
-// A password file that is missing or cannot be used locks the editor.
+// A password file that is missing or cannot be used locks the editor. A hash that asks for more
+// than the moderate limits would freeze every try: it is no password either.
 struct LockedCase {
     const char* name;
-    const char* fileText;  // null: no file
+    std::optional<std::string> fileText;  // none: no file
 };
 
 const LockedCase kLockedCases[] = {
-    {"Missing", nullptr},
+    {"Missing", std::nullopt},
     {"Empty", ""},
-    {"ThePasswordInTheClear",
-     "[EDITOR PASSWORD]\r\nARGON2ID HASH = \"" MIRX_EDITOR_PASSWORD "\"\r\n\r\n"},
-    {"AnotherKindOfHash",
-     "[EDITOR PASSWORD]\r\nARGON2ID HASH = \"$argon2i$v=19$m=4096,t=3,p=1$"
-     "c2FsdHNhbHQ$aGFzaA\"\r\n\r\n"},
+    {"ThePasswordInTheClear", HashFile(kDelivered)},
+    {"AnotherKindOfHash", HashFile("$argon2i$v=19$m=4096,t=3,p=1$c2FsdHNhbHQ$aGFzaA")},
+    {"AnotherVersion", HashFile(Hash("$argon2id$v=16$", kModerateCost, kSalt, kDigest))},
+    {"MorePassesThanModerate", HashFile(WithCost("m=262144,t=4,p=1"))},
+    {"MoreMemoryThanModerate", HashFile(WithCost("m=262148,t=3,p=1"))},
+    {"AGibibyteAndEightPasses", HashFile(WithCost("m=1048576,t=8,p=1"))},
+    // The file ends inside the hash: no closing quote, no line end.
+    {"ATruncatedLine", HashFile(kModerateHash).substr(0, HashFile(kModerateHash).size() - 16)},
+    // A hash is written in two items of 80 characters and the rest; the second is lost.
+    {"ASecondItemLost", "[EDITOR PASSWORD]\r\nARGON2ID HASH Line0001 = \"" +
+                            kModerateHash.substr(0, 80) + "\"\r\n\r\n"},
 };
+
+void PrintTo(const LockedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LockedEditor : public loader_test::LoaderFixture,
                      public ::testing::WithParamInterface<LockedCase> {};
 
 TEST_P(LockedEditor, EveryWordIsRefusedAndTheStatusBoxSaysSoOnce) {
     programDir = std::make_unique<loader_test::ProgramDir>(false);
-    if (const char* text = GetParam().fileText)
-        programDir->Write(kEditorPasswordFile, text);
+    if (const auto& text = GetParam().fileText)
+        programDir->Write(kEditorPasswordFile, *text);
     StartWithoutSensor();
     const std::string status = loader_test::StatusText();
     const std::string line = "The editor password is not set";
@@ -239,6 +280,127 @@ TEST_F(PasswordFile, AnEmptyOrTooLongPasswordIsRefusedAndTheFileKept) {
     EXPECT_EQ(dir.Read(kEditorPasswordFile), before);
     EXPECT_EQ(WriteEditorPasswordFile(Path().c_str(), std::string(20, 'x').c_str()), 0);
     EXPECT_EQ(CheckEditorPassword(Path().c_str(), std::string(20, 'x').c_str()), 1);
+}
+
+TEST_F(PasswordFile, TheDeliveredFileIsReadableByItsOwnerOnly) {
+    const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / kEditorPasswordFile;
+    EXPECT_EQ(Permissions(built), kOwnerOnly);
+}
+
+TEST_F(PasswordFile, AWrittenFileIsReadableByItsOwnerOnlyWhateverTheOldMode) {
+    for (const fs::perms old :
+         {fs::perms(0644), fs::perms(0666), fs::perms(0640), fs::perms(0604), fs::perms(0700)}) {
+        fs::permissions(Path(), old);
+        ASSERT_EQ(WriteEditorPasswordFile(Path().c_str(), "Zebra-42"), 0);
+        EXPECT_EQ(Permissions(Path()), kOwnerOnly) << std::oct << static_cast<int>(old);
+    }
+    fs::remove(Path());
+    const mode_t umask = ::umask(0);
+    ASSERT_EQ(WriteEditorPasswordFile(Path().c_str(), "Zebra-42"), 0);
+    ::umask(umask);
+    EXPECT_EQ(Permissions(Path()), kOwnerOnly) << "a new file";
+    EXPECT_EQ(CheckEditorPassword(Path().c_str(), "Zebra-42"), 1);
+}
+
+TEST_F(PasswordFile, ASymbolicLinkIsReplacedAndWhatItNamedIsLeftAsItWas) {
+    const std::string shared = dir.File("shared");
+    fs::create_directory(shared);
+    const std::string named = shared + "/site.cfg";
+    fs::copy_file(Path(), named);
+    const std::string before = dir.Read("shared/site.cfg");
+    fs::remove(Path());
+    fs::create_symlink(named, Path());
+
+    ASSERT_EQ(WriteEditorPasswordFile(Path().c_str(), "Zebra-42"), 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path())));
+    EXPECT_EQ(Permissions(Path()), kOwnerOnly);
+    EXPECT_EQ(CheckEditorPassword(Path().c_str(), "Zebra-42"), 1);
+    EXPECT_EQ(dir.Read("shared/site.cfg"), before);
+    EXPECT_EQ(CheckEditorPassword(named.c_str(), kDelivered), 1);
+    // Nothing was written beside the file the link named.
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+
+    // A link that names nothing is replaced too.
+    fs::remove(Path());
+    fs::create_symlink(dir.File("no-such-file"), Path());
+    ASSERT_EQ(WriteEditorPasswordFile(Path().c_str(), "Zebra-43"), 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path())));
+    EXPECT_FALSE(fs::exists(dir.File("no-such-file")));
+    EXPECT_EQ(CheckEditorPassword(Path().c_str(), "Zebra-43"), 1);
+}
+
+// Hash strings that the file may hold but that are not in the form the program writes: each one
+// is no password, and no word is checked against it.
+struct UnusableCase {
+    const char* name;
+    std::string hash;
+};
+
+const UnusableCase kUnusableCases[] = {
+    {"NoVersion", Hash("$argon2id$", kModerateCost, kSalt, kDigest)},
+    {"MemoryWithLeadingZero", WithCost("m=0262144,t=3,p=1")},
+    {"MemoryWithSign", WithCost("m=+262144,t=3,p=1")},
+    {"MemoryBelowTheLeast", WithCost("m=4,t=3,p=1")},
+    {"NoPasses", WithCost("m=262144,t=0,p=1")},
+    {"MemoryTooLargeForAnyNumber", WithCost("m=99999999999999999999999,t=3,p=1")},
+    {"TwoLanes", WithCost("m=262144,t=3,p=2")},
+    {"NoLanes", WithCost("m=262144,t=3")},
+    {"NoMemory", WithCost("t=3,p=1")},
+    {"FieldsInAnotherOrder", WithCost("t=3,m=262144,p=1")},
+    {"NoSalt", Hash(kHeader, kModerateCost, "", kDigest)},
+    {"TruncatedSalt", Hash(kHeader, kModerateCost, kSalt.substr(1), kDigest)},
+    {"SaltOneTooLong", Hash(kHeader, kModerateCost, kSalt + "A", kDigest)},
+    {"SaltInTheURLAlphabet", Hash(kHeader, kModerateCost, "N0lRZo7g-YZpWSoOUxvtnQ", kDigest)},
+    {"NoDigest", Hash(kHeader, kModerateCost, kSalt, "")},
+    {"TruncatedDigest", Hash(kHeader, kModerateCost, kSalt, kDigest.substr(0, 42))},
+    {"DigestOneTooLong", Hash(kHeader, kModerateCost, kSalt, kDigest + "A")},
+    {"DigestWithPadding", Hash(kHeader, kModerateCost, kSalt, kDigest + "=")},
+    {"DigestWithBitsLeftOver", Hash(kHeader, kModerateCost, kSalt, kDigest.substr(0, 42) + "B")},
+    {"AFurtherField", kModerateHash + "$" + kSalt},
+    {"TextAfterTheDigest", kModerateHash + " "},
+};
+
+void PrintTo(const UnusableCase& c, std::ostream* os) {
+    *os << c.hash;
+}
+
+class UnusableHash : public ::testing::TestWithParam<UnusableCase> {
+  protected:
+    loader_test::ProgramDir dir;
+};
+
+TEST_P(UnusableHash, IsNoPassword) {
+    const std::string path = dir.File(kEditorPasswordFile);
+    dir.Write(kEditorPasswordFile, HashFile(GetParam().hash));
+    char hash[SECRET_HASH_BYTES] = "x";
+    EXPECT_EQ(ReadEditorPasswordHash(path.c_str(), hash), 0);
+    EXPECT_STREQ(hash, "");
+    EXPECT_EQ(VerifyPassword(GetParam().hash.c_str(), kDelivered), 0);
+    EXPECT_EQ(CheckEditorPassword(path.c_str(), kDelivered), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, UnusableHash, ::testing::ValuesIn(kUnusableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PasswordFile, TheLimitsEndAtTheModerateLevel) {
+    struct Limit {
+        std::string cost;
+        int usable;
+    };
+    const Limit limits[] = {
+        {"m=262144,t=3,p=1", 1},  {"m=262144,t=1,p=1", 1}, {"m=8,t=3,p=1", 1},
+        {"m=262144,t=4,p=1", 0},  {"m=262145,t=3,p=1", 0}, {"m=262144,t=10,p=1", 0},
+        {"m=2621440,t=1,p=1", 0},
+    };
+    char hash[SECRET_HASH_BYTES];
+    for (const Limit& limit : limits) {
+        dir.Write(kEditorPasswordFile, HashFile(WithCost(limit.cost)));
+        EXPECT_EQ(ReadEditorPasswordHash(Path().c_str(), hash), limit.usable) << limit.cost;
+    }
+    // A hash at the moderate limits is checked as any other.
+    dir.Write(kEditorPasswordFile, HashFile(kModerateHash));
+    EXPECT_EQ(CheckEditorPassword(Path().c_str(), kDelivered), 1);
+    EXPECT_EQ(CheckEditorPassword(Path().c_str(), "quill"), 0);
 }
 
 TEST_F(PasswordFile, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas) {

@@ -15,6 +15,7 @@ using namespace loader_e2e;
 
 constexpr const char* kFirstPrompt = "New editor password";
 constexpr const char* kSecondPrompt = "The same password again";
+constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 
 class Terminal {
   public:
@@ -92,6 +93,24 @@ class SetEditorPassword : public ::testing::Test {
         passwordFile = dir.path() / "EditorPassword.cfg";
         before = ReadAll(passwordFile);
     }
+    // Runs the command and types word at both prompts: its exit code, -1 when it did not ask.
+    int Change(const std::string& word) {
+        const pid_t pid = terminal.Start(exe);
+        if (pid <= 0)
+            return -1;
+        const bool asked = terminal.WaitFor(kFirstPrompt, 20.0);
+        if (asked)
+            terminal.Type(word);
+        const bool askedAgain = asked && terminal.WaitFor(kSecondPrompt, 20.0);
+        if (askedAgain)
+            terminal.Type(word);
+        int code = WaitExit(pid, 30.0);
+        if (code == mirx_test::kStillRunning) {
+            kill(pid, SIGKILL);
+            WaitExit(pid, 20.0);
+        }
+        return askedAgain ? code : -1;
+    }
     TempDir dir;
     Terminal terminal;
     fs::path exe;
@@ -119,6 +138,28 @@ TEST_F(SetEditorPassword, TwoEqualEntriesReplaceTheHashAndAreNeverShown) {
     // No temporary file is left beside it.
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().rfind("ini$$", 0), std::string::npos);
+}
+
+TEST_F(SetEditorPassword, TheNewFileIsReadableByItsOwnerOnlyWhateverTheOldMode) {
+    fs::permissions(passwordFile, fs::perms(0666));
+    EXPECT_EQ(Change("Bramble7"), 0);
+    EXPECT_EQ(fs::symlink_status(passwordFile).permissions(), kOwnerOnly);
+    EXPECT_EQ(CheckEditorPassword(passwordFile.c_str(), "Bramble7"), 1);
+}
+
+TEST_F(SetEditorPassword, ASymbolicLinkIsReplacedAndTheFileItNamedKept) {
+    const fs::path site = dir.path() / "site";
+    fs::create_directory(site);
+    const fs::path named = site / "EditorPassword.cfg";
+    fs::rename(passwordFile, named);
+    fs::create_symlink(named, passwordFile);
+
+    EXPECT_EQ(Change("Bramble7"), 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(passwordFile)));
+    EXPECT_EQ(fs::symlink_status(passwordFile).permissions(), kOwnerOnly);
+    EXPECT_EQ(CheckEditorPassword(passwordFile.c_str(), "Bramble7"), 1);
+    EXPECT_EQ(ReadAll(named), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(site), fs::directory_iterator()), 1);
 }
 
 struct RefusedCase {
