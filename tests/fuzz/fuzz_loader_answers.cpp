@@ -12,12 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,29 +157,27 @@ Exchange* current = nullptr;
 // The far end answers each request with the next recipe, until the recipes end.
 void Answer(Exchange& x, Kind kind, const std::vector<Recipe>& recipes) {
     for (const Recipe& r : recipes) {
-        std::string request = mirx_fuzz::ReadLine(kFrame);
+        std::string request = mirx_fuzz::ReadFromLoader(kFrame);
         if (request.size() != kFrame)
             return;
         std::string answer = MakeAnswer(kind, request, r);
         x.requests.push_back(std::move(request));
-        mirx_fuzz::WriteLine(answer);
+        mirx_fuzz::WriteToLoader(answer);
         x.answers.push_back(std::move(answer));
         ++x.written;
     }
 }
 
-// The last answer written came short, so no more will come: a wait for it may end.
-bool NothingMoreComes(std::size_t expected) {
-    Exchange* x = current;
-    if (x == nullptr || x->written.load() != static_cast<int>(expected))
-        return false;
-    const std::string& last = x->answers.back();
-    return last.size() < kFrame && GetInQLen(comPort) == static_cast<int>(last.size());
-}
-std::size_t expectedAnswers = 0;
+std::size_t expectedAnswers = 0;  // of the exchange or sequence under way
 
+// The far end wrote its last answer and it came short (or was none): no more bytes will come,
+// so the wait for it may end now as it would after its time.
 void OnLoaderEvents() {
-    if (NothingMoreComes(expectedAnswers))
+    Exchange* x = current;
+    if (x == nullptr || x->written.load() != static_cast<int>(expectedAnswers))
+        return;
+    const std::string& last = x->answers.back();
+    if (last.size() < kFrame && GetInQLen(comPort) == static_cast<int>(last.size()))
         AdvanceTimerForTesting(kAckWait);
 }
 

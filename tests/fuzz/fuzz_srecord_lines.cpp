@@ -1,7 +1,8 @@
 // Any bytes as the S-record file of a download, through the loader's own line path over a real
-// pseudo-terminal: a file with a line of more than 1000 characters is refused before anything is
-// sent, naming the line; from any other file each line goes out whole, in order, with its line
-// end removed and no CR or LF in it, one line per reply of the boot loader.
+// pseudo-terminal: a file with a line of more than 1000 characters, or with a CR left in a line
+// once its line end is removed, is refused before anything is sent, naming the line; from any
+// other file each line goes out whole, in order, with no CR or LF in it, one line per reply of
+// the boot loader.
 //
 // The boot loader answers every line it takes with a dot and the last with its success text, so
 // the download ends without a wait waited out; lines that read as empty (which the boot loader
@@ -24,6 +25,9 @@ constexpr std::size_t kLineMax = 1000;
 constexpr const char* kLineTooLong =
     " \nATTENTION! \nLine %d of S-Record file \"%s\" is longer than %d characters! \nFirmeware "
     "Update aborted! \n";
+constexpr const char* kLineHoldsCR =
+    " \nATTENTION! \nLine %d of S-Record file \"%s\" holds a CR character! \nFirmeware Update "
+    "aborted! \n";
 
 std::string dir;
 
@@ -60,13 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const mirx_fuzz::Downloaded got = mirx_fuzz::RunDownload(dir, d);
 
-    std::size_t tooLong = 0;
-    while (tooLong < d.lines.size() && d.lines[tooLong].size() <= kLineMax)
-        ++tooLong;
-    if (tooLong < d.lines.size()) {
+    // The first line the boot loader could not take as it is: longer than the limit, or with a CR
+    // that its line end left in it.
+    std::size_t refused = 0;
+    auto takes = [](const std::string& line) {
+        return line.size() <= kLineMax && line.find('\r') == std::string::npos;
+    };
+    while (refused < d.lines.size() && takes(d.lines[refused]))
+        ++refused;
+    if (refused < d.lines.size()) {
         char text[4096];
-        std::snprintf(text, sizeof text, kLineTooLong, static_cast<int>(tooLong + 1), sRecordPath,
-                      static_cast<int>(kLineMax));
+        const int number = static_cast<int>(refused + 1);
+        if (d.lines[refused].size() > kLineMax) {
+            std::snprintf(text, sizeof text, kLineTooLong, number, sRecordPath,
+                          static_cast<int>(kLineMax));
+        } else {
+            std::snprintf(text, sizeof text, kLineHoldsCR, number, sRecordPath);
+        }
         Check(got.status == text);
         Check(got.restart.empty() && got.sent.empty());
         Check(updateGo == 0);

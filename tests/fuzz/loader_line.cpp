@@ -10,13 +10,16 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include "loader/app/startup.h"
+#include "loader/app/update.h"
 #include "loader/link/com232.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
@@ -32,8 +35,12 @@ namespace {
 constexpr std::chrono::seconds kRescue{20};
 constexpr int kLookMs = 5;
 
+// The download's closing pause, which ends once the download's ending is shown.
+constexpr double kClosingPause = 3.0;
+
 int master = -1;
 int slave = -1;  // kept open, so the terminal's queue and settings can be asked
+std::thread farEnd;
 std::atomic<bool> stopping{false};
 std::function<void()> onEvents;
 
@@ -80,7 +87,7 @@ std::string StartLoaderOnLine(int* argc, char*** argv, const char* tag) {
     return dir;
 }
 
-std::string ReadLine(std::size_t count) {
+std::string ReadFromLoader(std::size_t count) {
     std::string got;
     const auto start = std::chrono::steady_clock::now();
     while (got.size() < count) {
@@ -110,7 +117,7 @@ std::string ReadWaiting() {
     return got;
 }
 
-void WriteLine(std::string_view bytes) {
+void WriteToLoader(std::string_view bytes) {
     if (bytes.empty())
         return;
     // One write: the terminal hands it to the loader's side in one piece.
@@ -136,10 +143,6 @@ bool BootLoaderMode() {
     termios t{};
     Check(tcgetattr(slave, &t) == 0);
     return (t.c_iflag & IXON) != 0;
-}
-
-namespace {
-std::thread farEnd;
 }
 
 FarEnd::FarEnd(std::function<void()> play) {
@@ -188,15 +191,7 @@ std::string WithoutZeros(std::string_view bytes) {
     return out;
 }
 
-}  // namespace mirx_fuzz
-
-#include "loader/app/update.h"
-
-namespace mirx_fuzz {
-
 namespace {
-
-constexpr double kClosingPause = 3.0;
 
 bool EndsWith(const std::string& text, std::string_view end) {
     return text.size() >= end.size() &&
@@ -228,20 +223,20 @@ Downloaded RunDownload(const std::string& dir, const Download& d) {
     });
     {
         FarEnd far([&] {
-            out.restart = ReadLine(36);
+            out.restart = ReadFromLoader(36);
             if (out.restart.size() != 36)
                 return;
-            WriteLine(RestartAck());
+            WriteToLoader(RestartAck());
             WaitUntil([] { return BootLoaderMode() || Stopping(); });
             auto say = [&](std::string_view bytes) {
-                WriteLine(bytes);
+                WriteToLoader(bytes);
                 out.written += bytes;
             };
             for (const std::string& piece : d.beforeBanner)
                 say(piece);
             say(kBanner);
             for (std::size_t k = 0; k < d.lines.size(); ++k) {
-                out.received.push_back(ReadLine(d.lines[k].size()));
+                out.received.push_back(ReadFromLoader(d.lines[k].size()));
                 if (out.received.back().size() != d.lines[k].size())
                     return;
                 if (k < d.replies.size()) {

@@ -3,13 +3,10 @@
 // target's own while the loader's exchange runs in this one, as it does in the program.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace mirx_fuzz {
@@ -21,12 +18,12 @@ void Check(bool ok);
 std::string StartLoaderOnLine(int* argc, char*** argv, const char* tag);
 
 // The far end of the line.
-// Up to count bytes from the line; fewer only when stop() was asked for.
-std::string ReadLine(std::size_t count);
-// Whatever the line holds now, without waiting.
+// count bytes the loader sent; fewer only once Stopping().
+std::string ReadFromLoader(std::size_t count);
+// Whatever the loader sent and was not read yet, without waiting.
 std::string ReadWaiting();
 // bytes in one write, so that the loader finds them in its queue all at once.
-void WriteLine(std::string_view bytes);
+void WriteToLoader(std::string_view bytes);
 // Bytes that came from the far end and wait in the terminal, not yet read by the loader's port.
 int TerminalHolds();
 // Whether the loader's port is in its boot-loader configuration (XON/XOFF on).
@@ -40,7 +37,7 @@ class FarEnd {
     FarEnd(const FarEnd&) = delete;
     FarEnd& operator=(const FarEnd&) = delete;
 };
-// Asked for when the loader's call returned: ReadLine gives up.
+// Asked for when the loader's call returned: ReadFromLoader gives up.
 bool Stopping();
 
 // Waits, really, until condition() holds; traps when it never does.
@@ -55,10 +52,6 @@ void ClearStatus();
 
 // Bytes with every zero byte left out: the loader's reads end at one and take it.
 std::string WithoutZeros(std::string_view bytes);
-
-}  // namespace mirx_fuzz
-
-namespace mirx_fuzz {
 
 // The boot loader's texts and the download's endings, as the loader shows them.
 inline constexpr std::string_view kBanner = "\r\n\r\n Waiting for application S-Record.";
