@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each on its seeds for a while; fails on any finding.
+# Builds the fuzz targets with clang and runs each on its seeds (and its dictionary in
+# tests/fuzz/dicts/, where it has one) for a while; fails on any finding.
 #   scripts/fuzz.sh [seconds per target, default 25] [build folder, default build-fuzz]
 # Two targets run at a time. New inputs go to <build>/corpus/<target> (the seeds stay as they
 # are), findings to <build>/findings/, each run's log to <build>/logs/.
@@ -28,8 +29,10 @@ run() {
   local target=$1
   local seeds=tests/fuzz/seeds/$target
   [ -d "$seeds" ] || { echo "$target: no seeds in $seeds" >"$build/logs/$target.log"; return 1; }
+  local dict=()
+  [ -f "tests/fuzz/dicts/$target.dict" ] && dict=(-dict="tests/fuzz/dicts/$target.dict")
   mkdir -p "$build/corpus/$target"
-  "$build/bin/$target" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
+  "$build/bin/$target" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$build/findings/$target-" "$build/corpus/$target" "$seeds" \
     >"$build/logs/$target.log" 2>&1
 }

@@ -58,6 +58,9 @@ constexpr const char* kLineAborted = " \nFirmeware Update aborted! \n";
 constexpr const char* kLineTooLong =
     " \nATTENTION! \nLine %d of S-Record file \"%s\" is longer than %d characters! \nFirmeware "
     "Update aborted! \n";
+constexpr const char* kLineHoldsCR =
+    " \nATTENTION! \nLine %d of S-Record file \"%s\" holds a CR character! \nFirmeware Update "
+    "aborted! \n";
 
 const char* SRecordPath(int which) {
     return which == 0 ? psRecordPath : sRecordPath;
@@ -291,10 +294,16 @@ int CheckSRecordFile(const char* path) {
     int n;
     while ((n = ReadLine(file, line, kSRecordLineMax + 1)) >= 0) {
         ++number;
-        if (n > kSRecordLineMax) {
+        // A CR left in a line (from a CR CR LF or a CR-only line end) would end a record early at
+        // the boot loader: such a file is refused before the restart, as a too long line is.
+        const bool tooLong = n > kSRecordLineMax;
+        if (tooLong || std::memchr(line, '\r', static_cast<std::size_t>(n)) != nullptr) {
             CVI_CloseFile(file);
             char text[MAX_PATHNAME_LEN + 160];
-            std::snprintf(text, sizeof text, kLineTooLong, number, path, kSRecordLineMax);
+            if (tooLong)
+                std::snprintf(text, sizeof text, kLineTooLong, number, path, kSRecordLineMax);
+            else
+                std::snprintf(text, sizeof text, kLineHoldsCR, number, path);
             AppendStatus(text);
             updateGo = 0;
             return 0;

@@ -14,8 +14,9 @@ inline constexpr int kReplyChunkBytes = 512;
 // normal port. The outcome is in updateGo and in the status box.
 void DownloadSRecordFile(int which);
 
-// 1 when every line of the S-record file at path fits kSRecordLineMax characters, or the file
-// cannot be opened (it then yields no lines). 0 after appending the refusal and clearing updateGo.
+// 1 when every line of the S-record file at path fits kSRecordLineMax characters and holds no CR
+// once its line end is removed, or the file cannot be opened (it then yields no lines). 0 after
+// appending the refusal and clearing updateGo.
 int CheckSRecordFile(const char* path);
 
 // Finds the boot loader's three texts in its replies as they arrive in chunks, wherever a chunk

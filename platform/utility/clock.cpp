@@ -1,7 +1,9 @@
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/utility/utility.h"
 
@@ -11,13 +13,21 @@ constexpr double kNanosecondsPerSecond = 1e9;
 // Longest single Delay honoured; beyond it time_t arithmetic could overflow.
 constexpr double kLongestDelaySeconds = 1e9;
 
-}  // namespace
+std::atomic<int64_t> advancedNs{0};
+std::atomic<DelayHookForTesting> delayHook{nullptr};
 
-double Timer() {
+double Monotonic() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) +
            static_cast<double>(now.tv_nsec) / kNanosecondsPerSecond;
+}
+
+}  // namespace
+
+double Timer() {
+    return Monotonic() +
+           static_cast<double>(advancedNs.load(std::memory_order_relaxed)) / kNanosecondsPerSecond;
 }
 
 void Delay(double seconds) {
@@ -25,6 +35,13 @@ void Delay(double seconds) {
         return;  // also catches NaN
     if (seconds > kLongestDelaySeconds)
         seconds = kLongestDelaySeconds;
+    if (DelayHookForTesting hook = delayHook.load()) {
+        const double end = Timer() + seconds;
+        hook(seconds);
+        seconds = end - Timer();
+        if (!(seconds > 0.0))
+            return;
+    }
 
     // An absolute end time, so that a signal interrupting the sleep does not stretch it.
     timespec end{};
@@ -38,4 +55,13 @@ void Delay(double seconds) {
     }
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
     }
+}
+
+void AdvanceTimerForTesting(double seconds) {
+    if (seconds > 0.0)
+        advancedNs += static_cast<int64_t>(seconds * kNanosecondsPerSecond);
+}
+
+void SetDelayHookForTesting(DelayHookForTesting hook) {
+    delayHook = hook;
 }

@@ -15,6 +15,14 @@ double Timer();
 // Sleeps; no events are processed meanwhile.
 void Delay(double seconds);
 
+// For fuzz targets that stand in for a sensor: Timer() runs ahead of the monotonic clock by the
+// sum of all advances, so a wait that has nothing more to come ends without its time spent.
+void AdvanceTimerForTesting(double seconds);
+// For the same: runs, in the calling thread, at the start of every Delay with the seconds asked
+// for; the Delay then sleeps only what Timer() says is left of them. Null: no hook.
+using DelayHookForTesting = void (*)(double seconds);
+void SetDelayHookForTesting(DelayHookForTesting hook);
+
 // Directory of the running executable, without a trailing separator.
 // Returns 0, or a negative value (directory left empty) when the directory does not fit the buffer
 // or is unknown.

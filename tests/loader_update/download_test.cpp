@@ -174,6 +174,41 @@ TEST_F(DownloadFixture, ALineOverTheLimitIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(ButtonsFree());
 }
 
+// A CR that the line end leaves in a line would reach the boot loader as a line end of its own.
+struct CRCase {
+    const char* name;
+    std::string line;  // written with a CR LF after it
+};
+const CRCase kCRCases[] = {
+    {"DoubledCRBeforeTheLF", mirx_sample::SRecord(1, 0x2000, std::vector<uint8_t>(8, 1)) + "\r"},
+    {"CROnlyLineEnds", mirx_sample::SRecord(1, 0x2000, std::vector<uint8_t>(8, 1)) + "\r" +
+                           mirx_sample::SRecord(1, 0x2008, std::vector<uint8_t>(8, 2))},
+};
+
+void PrintTo(const CRCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LineWithCR : public UpdateFixture, public ::testing::WithParamInterface<CRCase> {};
+
+TEST_P(LineWithCR, IsRefusedBeforeAnythingIsSent) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto lines = SampleFirmware();
+    lines.insert(lines.begin() + 2, GetParam().line);
+    ASSERT_NO_FATAL_FAILURE(LoadPackage(0, 0, lines));
+    Arm();
+    const std::string path = PackageFile(mirx_sample::kFirmwareFile);
+    EXPECT_EQ(StatusText(), before + " \nATTENTION! \nLine 3 of S-Record file \"" + path +
+                                "\" holds a CR character! \nFirmeware Update aborted! \n");
+    EXPECT_EQ(updateGo, 0);
+    EXPECT_TRUE(NewCommands().empty()) << "no restart";
+    EXPECT_TRUE(sensor->BootRecords().empty());
+    EXPECT_TRUE(ButtonsFree());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineWithCR, ::testing::ValuesIn(kCRCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DownloadFixture, ALineOfExactlyTheLimitIsSentWhole) {
     ASSERT_NO_FATAL_FAILURE(Start());
     // Ten records of 100 characters on one line: the boot loader takes each by its length.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -44,6 +45,50 @@ TEST(Clock, DelayProcessesNoEvents) {
     EXPECT_FALSE(ran);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ran);
+}
+
+// A hook that spends what each Delay asks for, and records it.
+int hookCalls = 0;
+double hookAsked = 0.0;
+void SpendingHook(double seconds) {
+    ++hookCalls;
+    hookAsked = seconds;
+    AdvanceTimerForTesting(seconds);
+}
+// One that spends all but a tenth of a second: the Delay sleeps that tenth.
+void SpendingAllButATenth(double seconds) {
+    AdvanceTimerForTesting(seconds - 0.1);
+}
+
+TEST(Clock, AnAdvanceIsTimePassedAndADelaysHookCanSpendItsTime) {
+    const double t0 = Timer();
+    AdvanceTimerForTesting(3600.0);
+    EXPECT_GE(Timer() - t0, 3600.0);
+    AdvanceTimerForTesting(-1e9);  // the clock never goes back
+    EXPECT_GE(Timer() - t0, 3600.0);
+
+    hookCalls = 0;
+    SetDelayHookForTesting(SpendingHook);
+    const double t1 = Timer();
+    Delay(7200.0);  // without the hook's advance this would not return
+    Delay(0.0);     // nothing to wait for: no hook either
+    SetDelayHookForTesting(nullptr);
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(hookAsked, 7200.0);
+    EXPECT_GE(Timer() - t1, 7200.0);
+
+    SetDelayHookForTesting(SpendingAllButATenth);
+    timespec before{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    Delay(3600.0);
+    timespec after{};
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    SetDelayHookForTesting(nullptr);
+    const double slept = static_cast<double>(after.tv_sec - before.tv_sec) +
+                         static_cast<double>(after.tv_nsec - before.tv_nsec) * 1e-9;
+    EXPECT_GE(slept, 0.1 - 1e-3);
+    Delay(0.01);  // and without a hook a Delay sleeps as before
+    EXPECT_EQ(hookCalls, 1);
 }
 
 TEST(ProjectDir, IsTheDirectoryOfTheRunningBinary) {
