@@ -32,9 +32,12 @@ inline double Now() {
 }
 
 // Starts the run-time, makes a temporary folder (its path into *dir) and loads the panel into
-// panelFwud. false, with the reason on stderr, when any of it fails.
-inline bool StartWithStatusPanel(int argc, char** argv, std::string* dir) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+// panelFwud, or has showPanels show panels of the caller's on the display. false, with the
+// reason on stderr, when any of it fails.
+inline bool StartWithStatusPanel(int argc, char** argv, std::string* dir,
+                                 bool (*showPanels)() = nullptr) {
+    if (!showPanels)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (InitRuntime(argc, argv) != 1)
         return false;
     char tmpl[] = "/tmp/mirx-loader-bench-XXXXXX";
@@ -43,6 +46,8 @@ inline bool StartWithStatusPanel(int argc, char** argv, std::string* dir) {
         return false;
     }
     *dir = tmpl;
+    if (showPanels)
+        return showPanels();
     const std::string path = *dir + "/fwud.uir";
     std::ofstream(path) << R"({"format": "mirx-uir", "version": 1, "panels": [
       {"resource": 1, "title": "Firmware update", "top": 40, "left": 40, "width": 420,
@@ -86,7 +91,7 @@ inline bool StatusHolds(const char* text) {
 inline void Finish(mirx::sensor::Sensor& sensor, const std::string& dir) {
     CloseCom(comPort);
     sensor.Stop();
-    DiscardPanel(panelFwud);
+    DiscardPanel(panelMain > 0 ? panelMain : panelFwud);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

@@ -5,9 +5,10 @@
 // (every frame and every answer is 36 bytes, and each frame waits for its answer), the share of
 // that limit reached, and the CPU time of the whole process (the sensor's thread included) as a
 // share of one core. The goal: 95% of the limit or better. A last row runs the backup on a line
-// that is not paced: the time each exchange costs beyond the line.
+// that is not paced: the time each exchange costs beyond the line. With --window the loader's own
+// panels are shown on $DISPLAY (a real window, Xvfb for instance) instead of offscreen.
 //
-//   bench_loader_eeprom [rounds]
+//   bench_loader_eeprom [--window] [rounds]
 #include <time.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include <string>
 
 #include "bench/loader/bench_panel.h"
+#include "bench/window_mode.h"
+#include "loader/app/callbacks.h"
 #include "loader/app/eeprom_backup.h"
 #include "loader/link/com232.h"
 #include "loader/loader_uir.h"
@@ -70,13 +73,37 @@ void Report(const char* name, long baud, const Run& run, double limit) {
                 run.ok ? "ok" : "FAILED");
 }
 
+// The loader's own main panel with its firmware-update panel where the loader puts it, from the
+// resource file beside the executable, shown on the display.
+bool ShowLoaderPanels() {
+    RegisterLoaderCallbacks();
+    char projectDir[MAX_PATHNAME_LEN];
+    char path[MAX_PATHNAME_LEN];
+    if (GetProjectDir(projectDir) < 0 || MakePathname(projectDir, kLoaderUirFile, path) < 0)
+        return false;
+    panelMain = LoadPanel(0, path, RES_MAIN);
+    panelFwud = panelMain > 0 ? LoadPanel(panelMain, path, RES_FWUD) : -1;
+    if (panelFwud <= 0) {
+        std::fprintf(stderr, "the loader's panels did not load: %s\n", LoadPanelErrorText());
+        return false;
+    }
+    SetPanelPos(panelFwud, 5, 7);
+    DisplayPanel(panelMain);
+    DisplayPanel(panelFwud);
+    return bench::WaitUntilExposed();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool window = false;
+    if (!bench::TakeWindowOption(argc, argv, &window))
+        return 1;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     std::string dir;
-    if (!loader_bench::StartWithStatusPanel(argc, argv, &dir))
+    if (!loader_bench::StartWithStatusPanel(argc, argv, &dir, window ? ShowLoaderPanels : nullptr))
         return 1;
+    std::printf("status box %s\n", window ? "in a window on the display" : "offscreen");
     auto sensor = loader_bench::StartSensorOnComOne();
     if (!sensor)
         return 1;

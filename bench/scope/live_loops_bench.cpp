@@ -3,7 +3,10 @@
 // The two run in short alternating slices, so that a change of load on the machine falls on
 // both alike; rates are taken from the times at which the sensor received the requests.
 //
-//   bench_live_loops [pairs-per-measurement] [repeats]
+//   bench_live_loops [--window] [pairs-per-measurement] [repeats]
+//
+// With --window the scope's panels are shown on $DISPLAY (a real window, Xvfb for instance)
+// instead of offscreen.
 //
 // Prints, for each repeat, every loop as a share of the line and the program's loop as a share
 // of its bare loop (medians over the slices and pairs), with the CPU share of one core of the
@@ -24,16 +27,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/window_mode.h"
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 #include "scope/app/startup.h"
-#include "scope/state.h"
 #include "scope/app/transfer.h"
 #include "scope/link/com232.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
 #include "scope/link/queries.h"
+#include "scope/state.h"
 #include "sensor/sensor.h"
 
 namespace {
@@ -289,12 +293,15 @@ void PrintSpread(const Row& row, double limit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    bool window = false;
+    if (!bench::TakeWindowOption(argc, argv, &window))
+        return 1;
     QApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
     std::vector<Row> rows;
+    std::printf("panels %s\n", window ? "in windows on the display" : "offscreen");
     std::printf("%-4s %-7s %-6s %8s %9s %8s %9s %9s %9s %8s\n", "run", "baud", "loop", "slice s",
                 "bare /s", "of line", "prog /s", "of line", "of bare", "CPU");
     for (const Line& line : kLines) {
@@ -307,6 +314,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         CloseCom(comPort);
+        if (!bench::WaitUntilExposed())
+            return 1;
         Row run{line.baud, "RUN", {}};
         Row video{line.baud, "VIDEO", {}};
         for (int r = 1; r <= repeats; ++r) {

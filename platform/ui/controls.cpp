@@ -1,5 +1,6 @@
 #include "platform/ui/controls.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +17,9 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionComplex>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -82,6 +85,26 @@ class MaskStyle : public QProxyStyle {
 
   private:
     int mask_;
+};
+
+// A scroll bar whose thumb stands out from its groove: the toolkit's own style draws the thumb
+// lighter than the groove, which reads as a thumb at the far end from where the view is.
+class ThumbStyle : public QProxyStyle {
+  public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ScrollBar)
+            return;
+        const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
+        if (thumb.isEmpty())
+            return;
+        painter->save();
+        painter->setPen(option->palette.color(QPalette::Dark));
+        painter->setBrush(option->palette.color(QPalette::Mid));
+        painter->drawRect(thumb.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
 };
 
 // Typed or pasted text beyond a text box's limit (UTF-8 bytes) is dropped where it went in:
@@ -254,7 +277,15 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
         case Kind::TextBox: {
             auto* t = new QPlainTextEdit(parent);
             t->setReadOnly(s.indicator);
-            t->setLineWrapMode(QPlainTextEdit::NoWrap);
+            // Broken at the box's width, a word too long for a line (a run of progress dots, a
+            // path) anywhere: every character stays in view without scrolling sideways.
+            t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            t->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            for (QScrollBar* bar : {t->verticalScrollBar(), t->horizontalScrollBar()}) {
+                auto* style = new ThumbStyle;
+                style->setParent(bar);
+                bar->setStyle(style);
+            }
             QObject::connect(t, &QPlainTextEdit::textChanged, t, [panel, id, t] {
                 if (const Control* c = FindControl(panel, id); c && c->definition.maxLength > 0)
                     DropOverflow(t, c->definition.maxLength);
@@ -513,7 +544,9 @@ void InsertAtEnd(QPlainTextEdit* t, const std::string& text) {
     QTextCursor cursor(t->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(Q(text));
-    // The newest text in view, as a status box should show it.
+    // The newest text in view, as a status box should show it. The last paragraph is laid out
+    // first: the scroll range counts the lines it wraps into only once it has been.
+    t->document()->documentLayout()->blockBoundingRect(t->document()->lastBlock());
     t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
 }
 

@@ -5,12 +5,18 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,8 @@ namespace {
 constexpr int kButtonPadding = 16;
 constexpr int kRingArrow = 28;
 constexpr int kSpinButtons = 20;
+// How much darker a scroll bar's thumb is drawn than its groove, at least, on a 0 to 255 scale.
+constexpr int kThumbContrast = 24;
 
 class LoaderLayout : public ::testing::Test {
   protected:
@@ -148,5 +156,107 @@ TEST_F(LoaderLayout, StatusBoxShowsItsLinesWhole) {
         EXPECT_LE(fm.horizontalAdvance(QString::fromLatin1(line)), room) << line;
     }
 }
+
+// Progress the technician watches: after the status lines of a session, a backup's dots or a
+// path without blanks. The box wraps them at its width, so the newest character is in view as it
+// comes, and its scroll bar stands at the end that the view shows.
+struct ProgressCase {
+    const char* name;
+    std::string piece;  // appended piece by piece, as the loader writes it
+    int pieces;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StatusBoxProgress : public LoaderLayout,
+                          public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(StatusBoxProgress, WrapsAndShowsTheNewestCharacter) {
+    const ProgressCase& c = GetParam();
+    // Looked at once, before the writes: a look through the inspector puts waiting text in place.
+    auto* box = qobject_cast<QPlainTextEdit*>(ui_inspect::ControlWidget(fwud_, FWUD_STATUS));
+    ASSERT_NE(box, nullptr);
+    std::string held;
+    auto write = [&](const std::string& text) {
+        ASSERT_EQ(SetCtrlVal(fwud_, FWUD_STATUS, text.c_str()), 0);
+        held += text;
+    };
+    ASSERT_EQ(ResetTextBox(fwud_, FWUD_STATUS, ""), 0);
+    // More lines than the box shows, so that it scrolls.
+    for (int i = 0; i < 40; ++i)
+        write("Connection established with Baudrate 19200 on COM 1 \n");
+    write("\nEEPROM data will be read from sensor.\n");
+    for (int i = 0; i < c.pieces; ++i)
+        write(c.piece);
+
+    const QString expected = QString::fromStdString(held);
+    std::string where;
+    const bool inView = QTest::qWaitFor(
+        [&] {
+            if (box->toPlainText() != expected)
+                return false;
+            QTextCursor end(box->document());
+            end.movePosition(QTextCursor::End);
+            const QRect last = box->cursorRect(end);
+            const QScrollBar* bar = box->verticalScrollBar();
+            where = "newest character at " + std::to_string(last.x()) + "," +
+                    std::to_string(last.y()) + " in a view of " +
+                    std::to_string(box->viewport()->width()) + "x" +
+                    std::to_string(box->viewport()->height()) + "; scroll bar " +
+                    std::to_string(bar->value()) + " of " + std::to_string(bar->maximum()) +
+                    "; sideways " + std::to_string(box->horizontalScrollBar()->maximum());
+            // The bar is shown and laid out beside the view.
+            return box->viewport()->rect().contains(last) && bar->isVisible() &&
+                   bar->height() == box->viewport()->height() && bar->maximum() > 0 &&
+                   bar->value() == bar->maximum() && box->horizontalScrollBar()->maximum() == 0;
+        },
+        10000);
+    EXPECT_TRUE(inView) << where;
+    // Every character the box holds is shown, the wrapped ones too.
+    EXPECT_EQ(box->toPlainText(), expected);
+    EXPECT_GT(box->document()->lastBlock().layout()->lineCount(), 1);
+
+    // The thumb stands out from the groove it leaves free above it, so the eye finds it at the
+    // end where the view is.
+    QScrollBar* bar = box->verticalScrollBar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    option.subControls = QStyle::SC_All;
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                      QStyle::SC_ScrollBarSubPage, bar);
+    ASSERT_FALSE(thumb.isEmpty());
+    ASSERT_GT(groove.height(), 2);
+    EXPECT_EQ(thumb.bottom() + 1,
+              bar->style()
+                  ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar)
+                  .top());
+    const QImage drawn = bar->grab().toImage();
+    const int thumbGray = qGray(drawn.pixel(thumb.center()));
+    const int grooveGray = qGray(drawn.pixel(groove.center()));
+    EXPECT_LT(thumbGray + kThumbContrast, grooveGray)
+        << "thumb " << thumbGray << ", groove " << grooveGray;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StatusBoxProgress,
+    ::testing::Values(ProgressCase{"BackupDots", ".", 512},
+                      ProgressCase{"PathWithoutBlanks",
+                                   "\nFile \"/home/technician/mirx-sensors/production-line-4/"
+                                   "station-12/sensor-20650-0417/backups/2024-03-11-before-"
+                                   "firmware-update/EEPROM_Backup.dat\" is not a complete "
+                                   "EEPROM backup!",
+                                   1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
