@@ -24,6 +24,8 @@ constexpr OptionRow kOptionRows[] = {
     {"--still", Kind::kFlag, "       the object stands still"},
     {"--verbose", Kind::kFlag, "       log every frame and S-record received to stderr"},
     {"--boot-delay", Kind::kSeconds, "S      boot-loader start delay before the banner"},
+    {"--boot-timeout", Kind::kSeconds,
+     "S      leave an unused boot loader after S s (3; 0: never)"},
     {"--silent", Kind::kFlag, "       fault: answer nothing at all"},
     {"--mute", Kind::kCommand, "CMD    fault: ignore this command"},
     {"--delay", Kind::kSeconds, "S      fault: wait S seconds before every answer"},
@@ -153,6 +155,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
             result.verbose = true;
         } else if (arg == "--boot-delay") {
             result.options.boot_start_delay = seconds;
+        } else if (arg == "--boot-timeout") {
+            result.options.boot_loader_timeout = seconds;
         } else if (arg == "--silent") {
             faults.silent = true;
         } else if (arg == "--mute") {
@@ -210,7 +214,8 @@ std::string Usage() {
         "usage: mirx-sensor [options]\n"
         "Stand-in MIRX sensor on a pseudo-terminal; prints the slave device's path first.\n"
         "CMD is a command code (decimal or 0x-hex) or \"all\". SIGINT and SIGTERM stop it,\n"
-        "SIGUSR1 powers it off and on.\n\n";
+        "SIGUSR1 powers it off and on. After a restart the boot loader starts the application\n"
+        "again unless the line runs at 115200 within the boot timeout.\n\n";
     for (const OptionRow& row : kOptionRows) {
         text += "  " + std::string(row.name) + " " + std::string(row.help) + "\n";
     }

@@ -79,6 +79,8 @@ struct Sensor::Impl {
     Clock::time_point Transmit(Clock::time_point now);
     void WriteOut(const uint8_t* data, std::size_t n, bool flow);
     void Finish(const OutJob& job, Clock::time_point now);
+    Clock::time_point WatchBootLine(Clock::time_point now);
+    void LeaveBootLoader();
     void HangUp();
     void DoPowerCycle();
     void ReleaseHold();
@@ -117,6 +119,9 @@ struct Sensor::Impl {
     Clock::time_point boot_ready;
     bool banner_due = false;
     Clock::time_point banner_retry;
+    bool boot_line_seen = false;  // the line ran at the boot loader's rate since the restart
+    Clock::time_point boot_give_up = kNever;
+    Clock::time_point boot_look;
     int boot_line = 0;
     bool held = false;  // XOFF sent, XON not yet
     FrameAssembler assembler;
@@ -183,6 +188,7 @@ Clock::time_point Sensor::Impl::Step(Clock::time_point now) {
     }
     // Output finished now may start the boot loader or leave it; the timers below see that.
     Transmit(now);
+    next = std::min(next, WatchBootLine(now));
     if (boot == Boot::kStarting) {
         if (now >= boot_ready) {
             boot = Boot::kReady;
@@ -449,6 +455,10 @@ void Sensor::Impl::Finish(const OutJob& job, Clock::time_point now) {
         baud = wire::kBootLoaderBaud;
         boot = Boot::kStarting;
         boot_ready = now + Seconds(options.boot_start_delay);
+        boot_line_seen = false;
+        boot_give_up =
+            options.boot_loader_timeout > 0 ? now + Seconds(options.boot_loader_timeout) : kNever;
+        boot_look = now;
         boot_line = 0;
         counters = {};
         reader.Reset();
@@ -457,18 +467,43 @@ void Sensor::Impl::Finish(const OutJob& job, Clock::time_point now) {
         out.clear();  // the processor restarts: answers not yet sent are lost
     } else if (job.leave_boot) {
         lock.unlock();
-        ReleaseHold();
-        lock.lock();
-        mode = Mode::kNormal;
-        baud = wire::BaudOfIndex(firmware.profile().baud_index);
-        boot = Boot::kOff;
-        banner_due = false;
-        firmware.StartApplication();
-        reader.Reset();
-        assembler.Reset();
-        pending.clear();
-        out.clear();
+        LeaveBootLoader();
+        return;
     }
+    changed.notify_all();
+}
+
+Clock::time_point Sensor::Impl::WatchBootLine(Clock::time_point now) {
+    if (boot == Boot::kOff || boot_line_seen || boot_give_up == kNever) {
+        return kNever;
+    }
+    if (now < boot_look) {
+        return boot_look;
+    }
+    if (pty.LineSettings().baud == wire::kBootLoaderBaud) {
+        boot_line_seen = true;
+        return kNever;
+    }
+    if (now >= boot_give_up) {
+        LeaveBootLoader();
+        return kNever;
+    }
+    boot_look = std::min(now + kBannerRetry, boot_give_up);
+    return boot_look;
+}
+
+void Sensor::Impl::LeaveBootLoader() {
+    ReleaseHold();
+    std::unique_lock lock(mutex);
+    mode = Mode::kNormal;
+    baud = wire::BaudOfIndex(firmware.profile().baud_index);
+    boot = Boot::kOff;
+    banner_due = false;
+    firmware.StartApplication();
+    reader.Reset();
+    assembler.Reset();
+    pending.clear();
+    out.clear();
     changed.notify_all();
 }
 

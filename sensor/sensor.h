@@ -18,7 +18,9 @@
 // with XOFF while it is programmed when the program set IXON, then sends XON; every good record is
 // answered ".". A bad one is answered "\r\nError: <reason>\r\n". An end record (S7 to S9) is
 // answered "\r\nApplication started from address 0x<hex>\r\n", after which the application starts
-// again: normal mode at the profile's rate, RAM parameter sets loaded from the EEPROM.
+// again: normal mode at the profile's rate, RAM parameter sets loaded from the EEPROM. A boot
+// loader that the line never reaches at 115200 within Options::boot_loader_timeout of the restart
+// starts the application the same way: a restart that no download follows.
 #pragma once
 
 #include <array>
@@ -131,7 +133,12 @@ struct Options {
     Faults faults{};
     double boot_start_delay = 0.3;    // seconds from the restart acknowledgement to the banner
     double programming_time = 0.002;  // seconds a good data record holds the line
-    std::size_t log_limit = 100000;   // frames and records kept; older ones are dropped
+    // Seconds after the restart acknowledgement within which the line must run at 115200 once, or
+    // the boot loader starts the application again; 0: it waits until switched off. A download
+    // switches at once (at the latest when the loader gives up waiting for the acknowledgement,
+    // 2 s); a restore's reconnect asks for the firmware text 4 s after it.
+    double boot_loader_timeout = 3.0;
+    std::size_t log_limit = 100000;  // frames and records kept; older ones are dropped
     // Called from the sensor's thread for every frame and record, e.g. for a verbose log.
     std::function<void(const ReceivedFrame&)> on_frame{};
     std::function<void(const BootRecord&)> on_boot_record{};

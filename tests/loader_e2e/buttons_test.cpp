@@ -35,6 +35,7 @@ constexpr const char* kRestoreDone    = " \nSuccess! \nBackup File has been save
 constexpr const char* kReadOk         = "\nFILE READ OK! \n";
 constexpr const char* kFirmware       = "\nDownload of new firmware.";
 constexpr const char* kUpdateDone     = " \n\nFirmeware Update successful! \n";
+constexpr const char* kFirmwareText   = "MIRX-75  Edge-Sensor  Firmware V3.24";
 // clang-format on
 
 using Image = std::array<uint16_t, kWords>;
@@ -313,9 +314,9 @@ TEST_F(LoaderPanelButtons, RestoreButtonWritesABackupFileBackPageByPage) {
     EXPECT_GE(p.counts.size(), 32u);
     EXPECT_LE(p.largestStep, 32);
 
-    // The restart left the sensor in its boot loader: power it off and on, connect again from
-    // the panel until it answers, and read its memory back through the backup button.
-    kill(sensorPid, SIGUSR1);
+    // The restart left the sensor in its boot loader, which starts the application again when no
+    // download follows: connect again from the panel until it answers, and read its memory back
+    // through the backup button.
     bool answered = false;
     for (std::size_t attempt = 1; attempt <= 10 && !answered; ++attempt) {
         const std::size_t before = Count(ReadAll(sensorLog), "firmware text");
@@ -359,6 +360,10 @@ TEST_F(LoaderPanelButtons, ArmRunsTheSamplePackagesWholeUpdate) {
     // Both downloads end with the boot loader's success; the restore follows.
     ASSERT_TRUE(StatusHolds(kUpdateDone, 2, 400.0)) << Status() << ReadAll(sensorLog);
     ASSERT_TRUE(StatusHolds(kRestoreDone, 1, 300.0)) << Status() << ReadAll(sensorLog);
+    // The reconnect after the restore finds the sensor's application again.
+    ASSERT_TRUE(StatusHolds(std::string(kRestoreDone) + "\n" + kFirmwareText, 1, 60.0))
+        << Status() << ReadAll(sensorLog);
+    EXPECT_EQ(Count(Status(), "CONNECTION FAILURE"), 0u) << Status();
 
     const std::string log = ReadAll(sensorLog);
     EXPECT_EQ(Count(log, "  ok\n"), records);

@@ -131,16 +131,48 @@ TEST_F(Sequence, BothFlagsSaveTheEEPROMAroundBothDownloadsAndRestoreItAt19200) {
             EXPECT_EQ(frame.baud, 19200);
         }
     }
-    // The restore ends with a restart, so the sensor's boot loader waits at 115200: the reconnect
-    // at the panel's 57600 goes unanswered.
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames.back().Command(), 0xBB);
-    EXPECT_EQ(frames.back().baud, 19200);
+    // The restore ends with a restart that no download follows: the sensor's application comes
+    // back at 19200, so the reconnect at the panel's 57600 goes unanswered.
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[frames.size() - 2].Command(), 0xBB);
+    EXPECT_EQ(frames[frames.size() - 2].baud, 19200);
+    EXPECT_EQ(frames.back().Command(), 7);
+    EXPECT_EQ(frames.back().baud, 57600);
+    EXPECT_FALSE(frames.back().rate_matched);
     EXPECT_EQ(status.substr(restored), std::string(" \nSuccess! \nBackup File has been saved to "
                                                    "EEPROM!\n") +
                                            "\n" + "CONNECTION FAILURE \n");
     EXPECT_EQ(loader_test::CtrlInt(panelFwud, FWUD_BAUDINDEX), 3) << "the panel keeps its choice";
     EXPECT_EQ(baudIndex, 3) << "the reconnect took the panel's rate";
+    EXPECT_TRUE(ButtonsFree());
+}
+
+TEST_F(Sequence, TheSamplePackagesWholeUpdateEndsWithTheSensorsFirmwareText) {
+    // The sample package as the build writes it, at the panel's 19200 of a first start.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const DataMemory memory = Pattern(5);
+    sensor->SetMemory(memory);
+    ASSERT_NO_FATAL_FAILURE(LoadPackage(1, 1));
+    ASSERT_EQ(loader_test::CtrlInt(panelFwud, FWUD_BAUDINDEX), 1);
+    ui_inspect::QueuePopupAnswer({VAL_NEW_FILE_SELECTED, programDir->File("EEPROM_Backup.dat")});
+    Arm();
+
+    const std::string status = StatusText();
+    const std::string restored = " \nSuccess! \nBackup File has been saved to EEPROM!\n";
+    const std::size_t at = status.find(restored);
+    ASSERT_NE(at, std::string::npos) << status;
+    EXPECT_EQ(status.substr(at), restored + "\n" + firmwareLine);
+    EXPECT_EQ(status.find("CONNECTION FAILURE"), std::string::npos) << status;
+    EXPECT_EQ(updateGo, 1);
+    EXPECT_EQ(sensor->Memory(), memory);
+    EXPECT_EQ(sensor->GetMode(), mirx::sensor::Mode::kNormal);
+    // The restore's restart, then the reconnect's firmware text, answered at 19200.
+    const auto frames = NewFrames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[frames.size() - 2].Command(), 0xBB);
+    EXPECT_EQ(frames.back().Command(), 7);
+    EXPECT_EQ(frames.back().baud, 19200);
+    EXPECT_TRUE(frames.back().rate_matched);
     EXPECT_TRUE(ButtonsFree());
 }
 

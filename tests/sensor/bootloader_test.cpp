@@ -180,6 +180,80 @@ TEST_F(BootLoaderTest, TheBannerWaitsUntilTheLineRunsAt115200) {
     EXPECT_NE(banner.find(kBannerText), std::string::npos);
 }
 
+// After a restart the boot loader waits for the program to switch the line to 115200; a restart
+// that no download follows (a restore's) comes back to the application by itself.
+struct AfterRestartCase {
+    const char* name;
+    double start_delay;  // from the acknowledgement to the banner
+    double timeout;      // Options::boot_loader_timeout
+    bool switch_line;    // the program switches to 115200 right after the acknowledgement
+    Mode mode;           // once the timeout has passed
+};
+
+void PrintTo(const AfterRestartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const double kDefaultTimeout = Options{}.boot_loader_timeout;
+const AfterRestartCase kAfterRestartCases[] = {
+    {"NoSwitchReturnsToTheApplication",  0.05, kDefaultTimeout, false, Mode::kNormal},
+    {"SwitchStaysInTheBootLoader",       0.05, 0.5,             true,  Mode::kBootLoader},
+    {"SwitchBeforeTheBannerIsDueCounts", 1.5,  0.5,             true,  Mode::kBootLoader},
+    {"NoTimeoutWaitsUntilSwitchedOff",   0.05, 0.0,             false, Mode::kBootLoader},
+};
+// clang-format on
+
+class AfterRestartTest : public BootLoaderTest,
+                         public ::testing::WithParamInterface<AfterRestartCase> {
+  protected:
+    void SetUp() override {
+        Options options = DefaultOptions();
+        options.boot_start_delay = GetParam().start_delay;
+        options.boot_loader_timeout = GetParam().timeout;
+        Begin(options);
+    }
+};
+
+TEST_P(AfterRestartTest, TheLineDecidesWhetherTheBootLoaderStays) {
+    const AfterRestartCase& c = GetParam();
+    Payload changed = kStartSet0;
+    changed[0] = 777;
+    ASSERT_EQ(SendRam(0, changed).size(), 36u);
+    const Bytes ack = client->Exchange(Request(0xBB, 0x5555, RestartPattern()), 36);
+    ASSERT_EQ(ack.size(), 36u);
+    EXPECT_EQ(WordAt(ack, 2), 0x00AA);
+    if (c.switch_line) {
+        ASSERT_TRUE(client->SetBaud(115200));
+        ASSERT_TRUE(client->SetXonXoff(true));
+    }
+    ASSERT_TRUE(sensor->WaitForMode(Mode::kBootLoader, kModeLimit));
+
+    if (c.mode == Mode::kNormal) {
+        // Back at the application's start rate, with the EEPROM sets, as after an end record.
+        ASSERT_TRUE(sensor->WaitForMode(Mode::kNormal, c.timeout + kModeLimit));
+        EXPECT_EQ(sensor->Baud(), 19200);
+        EXPECT_EQ(sensor->Ram(0), kStartSet0);
+        const Bytes text = client->Exchange(Request(7), 72);
+        ASSERT_EQ(text.size(), 72u);
+        EXPECT_EQ(std::string(text.begin(), text.begin() + 5), "MIRX-");
+        EXPECT_TRUE(sensor->BootRecords().empty());
+        return;
+    }
+    // Past the timeout, with a second to spare, it still takes records at 115200.
+    EXPECT_FALSE(sensor->WaitForMode(Mode::kNormal, c.timeout + 1.0));
+    ASSERT_TRUE(client->SetBaud(115200));
+    ASSERT_TRUE(client->SetXonXoff(true));
+    EXPECT_NE(client->ReadUntil(kBannerLine, c.start_delay + 3.0).find(kBannerText),
+              std::string::npos);
+    EXPECT_EQ(Send(SRecord(1, 0x1000, {1, 2, 3})), ".");
+    EXPECT_NE(Send(SRecord(9, 0x1000, {}), kStarted).find(kStarted), std::string::npos);
+    EXPECT_TRUE(sensor->WaitForMode(Mode::kNormal, kModeLimit));
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, AfterRestartTest, ::testing::ValuesIn(kAfterRestartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BootLoaderTest, ARestartWithoutItsKeyIsRefused) {
     const Bytes answer = client->Exchange(Request(0xBB, 0x1234, RestartPattern()), 36);
     ASSERT_EQ(answer.size(), 36u);

@@ -391,6 +391,7 @@ const CommandLineCase kCommandLines[] = {
          EXPECT_TRUE(c.link.empty());
          EXPECT_FALSE(c.options.faults.silent);
          EXPECT_EQ(c.options.faults.mute, kNoCommand);
+         EXPECT_DOUBLE_EQ(c.options.boot_loader_timeout, 3.0);
      }},
     {"LinkProfilePacing",
      {"--link", "/tmp/x", "--profile=tvox-kr", "--no-pacing", "--verbose"},
@@ -415,7 +416,8 @@ const CommandLineCase kCommandLines[] = {
      }},
     {"OtherFaults",
      {"--silent", "--delay", "0.25", "--refuse-restart", "--no-banner", "--bad-write-ack", "3",
-      "--bad-read-status", "1", "--srecord-error", "12", "--boot-delay", "1"},
+      "--bad-read-status", "1", "--srecord-error", "12", "--boot-delay", "1", "--boot-timeout",
+      "0"},
      [](const CommandLine& c) {
          const Faults& f = c.options.faults;
          EXPECT_TRUE(f.silent);
@@ -426,6 +428,7 @@ const CommandLineCase kCommandLines[] = {
          EXPECT_EQ(f.bad_read_status, 1);
          EXPECT_EQ(f.srecord_error, 12);
          EXPECT_DOUBLE_EQ(c.options.boot_start_delay, 1.0);
+         EXPECT_DOUBLE_EQ(c.options.boot_loader_timeout, 0.0);
      }},
     {"BootReplyFaults",
      {"--srecord-silent", "4", "--banner-pause", "0.5", "--echo-records", "--start-error",
