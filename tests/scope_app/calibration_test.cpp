@@ -46,6 +46,13 @@ std::string CalibrationText(int values, const char* first = "[HEADER]",
 
 class Calibration : public scope_test::ScopeFixture {
   protected:
+    // The service state outlives a test's panels: it is switched until the button shows.
+    void ServiceOn() {
+        for (int tries = 0; tries < 2 && Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE) != 1;
+             ++tries)
+            RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);
+        ASSERT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE), 1);
+    }
     void Load(const std::string& text) {
         const std::string path = programDir->File("XF-LINEAR.DAT");
         std::ofstream(path, std::ios::binary) << text;
@@ -56,7 +63,7 @@ class Calibration : public scope_test::ScopeFixture {
 
 TEST_F(Calibration, AGoodFileFillsTheTableAndTheSlope) {
     StartWithoutSensor();
-    RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);  // service state on
+    ASSERT_NO_FATAL_FAILURE(ServiceOn());
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE), 1);
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 1);
     Load(CalibrationText(1024));
@@ -79,7 +86,7 @@ TEST_F(Calibration, AGoodFileFillsTheTableAndTheSlope) {
 
 TEST_F(Calibration, FilesAreTakenOrRefusedWhole) {
     StartWithoutSensor();
-    RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);  // service state on
+    ASSERT_NO_FATAL_FAILURE(ServiceOn());
     constexpr uint32_t kBefore = 1024;
     struct Case {
         const char* name;
@@ -138,7 +145,7 @@ TEST_F(Calibration, FilesAreTakenOrRefusedWhole) {
 // The file is the user's choice: a FIFO there is refused at once, not waited on for a writer.
 TEST_F(Calibration, AFifoIsRefusedWithoutWaitingForAWriter) {
     StartWithoutSensor();
-    RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);  // service state on
+    ASSERT_NO_FATAL_FAILURE(ServiceOn());
     mirx_test::WriterlessFifo fifo(programDir->File("XF-LINEAR.DAT"));
     ASSERT_TRUE(fifo.Made());
     std::fill(std::begin(linTable), std::end(linTable), uint16_t{77});
