@@ -42,6 +42,8 @@ constexpr OptionRow kOptionRows[] = {
     {"--bad-read-status", Kind::kCount, "N      fault: the N-th 0xB8 read has status 0x0000"},
     {"--srecord-error", Kind::kCount, "N      fault: \"Error\" for the N-th S-record"},
     {"--srecord-silent", Kind::kCount, "N      fault: no reply from the N-th S-record on"},
+    {"--srecord-unanswered", Kind::kCount, "N      fault: no reply to the N-th S-record alone"},
+    {"--first-srecord-unanswered", Kind::kFlag, "       fault: no reply to the first S-record"},
     {"--banner-pause", Kind::kSeconds, "S      fault: the banner in two pieces, S seconds apart"},
     {"--echo-records", Kind::kFlag, "       answer each good S-record with its text and \".\""},
     {"--start-error", Kind::kFlag, "       fault: \"Error\" after the application start text"},
@@ -189,6 +191,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
             faults.srecord_error = number;
         } else if (arg == "--srecord-silent") {
             faults.srecord_silent = number;
+        } else if (arg == "--srecord-unanswered") {
+            faults.srecord_unanswered = number;
+        } else if (arg == "--first-srecord-unanswered") {
+            faults.first_srecord_unanswered = true;
         } else if (arg == "--banner-pause") {
             faults.banner_pause = seconds;
         } else if (arg == "--echo-records") {

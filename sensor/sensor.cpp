@@ -349,7 +349,9 @@ void Sensor::Impl::ActOnRecord(const Record& record, Clock::time_point now) {
     logged.good = record.error == RecordError::kNone && !shape.refused;
     const bool hang_up = faults.hang_up == kAnyCommand;
     const bool silent =
-        faults.silent || (faults.srecord_silent > 0 && logged.line >= faults.srecord_silent);
+        faults.silent || (faults.srecord_silent > 0 && logged.line >= faults.srecord_silent) ||
+        (faults.srecord_unanswered > 0 && logged.line == faults.srecord_unanswered) ||
+        (faults.first_srecord_unanswered && logged.line == 1);
     if (!silent && !hang_up) {
         logged.reply = reply.text;
         const Clock::time_point start = now + Seconds(faults.delay);

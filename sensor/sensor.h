@@ -95,7 +95,11 @@ struct Faults {
     int hang_up = kNoCommand;  // the master is closed on this command (any: also a record)
 
     // The boot loader's banner and replies.
-    int srecord_silent = 0;     // from the N-th S-record of a boot-loader session on, no reply
+    int srecord_silent = 0;      // from the N-th S-record of a boot-loader session on, no reply
+    int srecord_unanswered = 0;  // the N-th S-record of a session gets no reply; later ones do
+    // The first S-record of a session gets no reply: a boot loader that says nothing until the
+    // second.
+    bool first_srecord_unanswered = false;
     double banner_pause = 0.0;  // the banner goes out in two pieces, this many seconds apart
     bool echo_records = false;  // good records are answered with their own text, CR LF, "."
     bool start_error = false;   // the end record's reply also reports an error after the start

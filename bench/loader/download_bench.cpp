@@ -2,8 +2,8 @@
 // loader's 115200 baud. Each line waits for a reply, so the line phase can go no faster than
 //   limit per line = (line bytes + reply bytes + flow-control bytes) x 10 bits / baud
 //                    + the time the boot loader holds the line while it programs a data record
-// The download keeps one line ahead of the replies (the first line's pass takes one look only),
-// so it can pass that limit; the hard bound is the line bytes alone on the wire to the sensor.
+// Nothing is sent ahead of a reply, so the limit is the bound; the line bytes alone on the wire to
+// the sensor are shown beside it.
 // The report: S-record lines per second and line bytes per second in the line phase (first record
 // taken to the end record taken, timed on the sensor's side), the share of the limit reached
 // (goal: 95% or better) and of the wire's bound, and the CPU time of the whole process (the

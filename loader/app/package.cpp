@@ -125,9 +125,10 @@ bool JoinSRecordPath(const char* dir, const char* name, char (&path)[MAX_PATHNAM
            std::strlen(path) <= static_cast<std::size_t>(kLoaderPathLen);
 }
 
-// An S-record file must lie in the package's directory and exist there.
+// An S-record file must lie in the package's directory and be a regular file there: a FIFO or a
+// device in its place would hold the download's open or never end.
 bool SRecordFileThere(const char* name, const char* path) {
-    return IsPackageFileName(name) && GetFileInfo(path, nullptr) == 1;
+    return IsPackageFileName(name) && IsRegularFile(path) == 1;
 }
 
 void ReportMissingSRecordFile(const char* name) {

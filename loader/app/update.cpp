@@ -61,6 +61,8 @@ constexpr const char* kLineTooLong =
 constexpr const char* kLineHoldsCR =
     " \nATTENTION! \nLine %d of S-Record file \"%s\" holds a CR character! \nFirmeware Update "
     "aborted! \n";
+constexpr const char* kCannotOpen =
+    " \nATTENTION! \nCould not open S-Record file \"%s\"! \nFirmeware Update aborted! \n";
 
 const char* SRecordPath(int which) {
     return which == 0 ? psRecordPath : sRecordPath;
@@ -99,11 +101,11 @@ bool WaitForOutQEmpty() {
 }
 
 // Polls the input queue while it is empty, sleeping on the port; ends on queued bytes, a port
-// error or, unless once, after the limit. Returns the last queue length.
-int WaitForAnswer(bool once) {
+// error or after the limit. Returns the last queue length.
+int WaitForAnswer() {
     const double t0 = Timer();
     int n = GetInQLen(comPort);
-    while (n == 0 && !once) {
+    while (n == 0) {
         const double elapsed = Timer() - t0;
         if (elapsed > kAnswerWait)
             break;
@@ -145,47 +147,64 @@ bool RunBannerPhase(BootTextWatch& watch) {
     }
 }
 
+// Takes what has come into the status box and the watch; true when it ends the line phase.
+bool TakeReplies(BootTextWatch& watch) {
+    DrainReplies(watch);
+    bool done = false;
+    if (watch.Started()) {
+        AppendStatus(kSuccess);
+        done = true;
+    }
+    if (watch.Error()) {
+        AppendStatus(kFailed);
+        updateGo = 0;
+        done = true;
+    }
+    return done;
+}
+
 // Returns false when the download must return at once, the file closed, the port left as it is.
 bool RunLinePhase(int file, BootTextWatch& watch) {
     char line[kSRecordLineMax + 1];
     double lastAnswer = Timer();
-    // The first line goes out without waiting for an answer: the banner was its go.
+    // Each line waits for its own answer before the next goes out, so a record left unanswered or
+    // refused is noticed at that record. Only the first may go unanswered: some boot loaders say
+    // nothing until the second.
     bool firstPass = true;
     for (;;) {
         bool done = false;
-        const int n = ReadLine(file, line, kSRecordLineMax);
-        if (n > 0) {
-            // Line ends would be records of their own to the boot loader.
-            ComWrt(comPort, line, n);
-            if (!WaitForOutQEmpty()) {
-                AppendStatus(kFailed);
+        // What came since the last pass took its answer (or the banner's rest) is the end of that
+        // answer, never the next line's: it is taken, and acted on, before the next line goes out.
+        if (GetInQLen(comPort) > 0) {
+            lastAnswer = Timer();
+            done = TakeReplies(watch);
+        }
+        if (!done) {
+            const int n = ReadLine(file, line, kSRecordLineMax);
+            if (n > 0) {
+                // Line ends would be records of their own to the boot loader.
+                ComWrt(comPort, line, n);
+                if (!WaitForOutQEmpty()) {
+                    AppendStatus(kFailed);
+                    updateGo = 0;
+                    CVI_CloseFile(file);
+                    return false;
+                }
+            }
+            const int queued = WaitForAnswer();
+            if (queued == 0 && !firstPass) {
+                AppendStatus(kNoAnswer);
                 updateGo = 0;
                 CVI_CloseFile(file);
                 return false;
             }
-        }
-        const int queued = WaitForAnswer(firstPass);
-        if (queued == 0 && !firstPass) {
-            AppendStatus(kNoAnswer);
-            updateGo = 0;
-            CVI_CloseFile(file);
-            return false;
-        }
-        firstPass = false;
-        if (queued > 0) {
-            lastAnswer = Timer();
-            DrainReplies(watch);
-            if (watch.Started()) {
-                AppendStatus(kSuccess);
-                done = true;
+            firstPass = false;
+            if (queued > 0) {
+                lastAnswer = Timer();
+                done = TakeReplies(watch);
+            } else if (queued < 0) {
+                Delay(kLookSeconds);  // a port error answers at once: no reason to spin on it
             }
-            if (watch.Error()) {
-                AppendStatus(kFailed);
-                updateGo = 0;
-                done = true;
-            }
-        } else if (queued < 0) {
-            Delay(kLookSeconds);  // a port error answers at once: no reason to spin on it
         }
         if (runEnable == 0 || Timer() - lastAnswer > kSilenceLimit) {
             AppendStatus(kLineAborted);
@@ -224,7 +243,8 @@ void CommitArmUpdate() {
     }
     updateGo = 1;
     const bool programMemory = progMemFirst == 1 && createEEPROMBackup == 1;
-    // A line that cannot be sent whole stops the update before the sensor is touched.
+    // A file that cannot be opened, or a line that cannot be sent whole, stops the update before
+    // the sensor is touched.
     if ((programMemory && CheckSRecordFile(psRecordPath) != 1) ||
         CheckSRecordFile(sRecordPath) != 1) {
         DimmBusyButtons(0);
@@ -285,48 +305,63 @@ void BootTextWatch::Feed(const char* bytes, std::size_t n) {
     }
 }
 
-int CheckSRecordFile(const char* path) {
+int OpenSRecordFile(const char* path) {
+    char text[MAX_PATHNAME_LEN + 160];
+    std::snprintf(text, sizeof text, kCannotOpen, path);
     const int file = CVI_OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
-    if (file < 0)
-        return 1;
-    char line[kSRecordLineMax + 2];
-    int number = 0;
-    int n;
-    while ((n = ReadLine(file, line, kSRecordLineMax + 1)) >= 0) {
-        ++number;
-        // A CR left in a line (from a CR CR LF or a CR-only line end) would end a record early at
-        // the boot loader: such a file is refused before the restart, as a too long line is.
-        const bool tooLong = n > kSRecordLineMax;
-        if (tooLong || std::memchr(line, '\r', static_cast<std::size_t>(n)) != nullptr) {
-            CVI_CloseFile(file);
-            char text[MAX_PATHNAME_LEN + 160];
-            if (tooLong)
-                std::snprintf(text, sizeof text, kLineTooLong, number, path, kSRecordLineMax);
-            else
-                std::snprintf(text, sizeof text, kLineHoldsCR, number, path);
-            AppendStatus(text);
-            updateGo = 0;
-            return 0;
+    if (file >= 0) {
+        char line[kSRecordLineMax + 2];
+        int number = 0;
+        int n = 0;
+        bool holdsCR = false;
+        while (!holdsCR && (n = ReadLine(file, line, kSRecordLineMax + 1)) >= 0 &&
+               n <= kSRecordLineMax) {
+            ++number;
+            // A CR left in a line (from a CR CR LF or a CR-only line end) would end a record early
+            // at the boot loader: such a file is refused before the restart, as a too long line is.
+            holdsCR = std::memchr(line, '\r', static_cast<std::size_t>(n)) != nullptr;
         }
+        if (holdsCR) {
+            std::snprintf(text, sizeof text, kLineHoldsCR, number, path);
+        } else if (n > kSRecordLineMax) {
+            std::snprintf(text, sizeof text, kLineTooLong, number + 1, path, kSRecordLineMax);
+        } else if (n == READLINE_END_OF_FILE && SetFilePtr(file, 0, 0) == 0) {
+            return file;  // read whole, and back at its start for the download
+        }
+        // A file that fails to read part way is not sent at all.
+        CVI_CloseFile(file);
     }
+    AppendStatus(text);
+    updateGo = 0;
+    return -1;
+}
+
+int CheckSRecordFile(const char* path) {
+    const int file = OpenSRecordFile(path);
+    if (file < 0)
+        return 0;
     CVI_CloseFile(file);
     return 1;
 }
 
 void DownloadSRecordFile(int which) {
-    const char* path = SRecordPath(which);
-    if (CheckSRecordFile(path) != 1)
+    // The file is opened, checked and kept open before the sensor is touched: what was checked is
+    // what is sent, whatever happens to the path meanwhile.
+    const int file = OpenSRecordFile(SRecordPath(which));
+    if (file < 0)
         return;
     BootTextWatch watch;
     watch.Clear();
     RestartSensor();
-    if (transferOk != 1)
+    if (transferOk != 1) {
+        CVI_CloseFile(file);
         return;  // refused: the port stays in normal mode
+    }
     OpenBootLoaderPort();
-    if (!RunBannerPhase(watch))
+    if (!RunBannerPhase(watch)) {
+        CVI_CloseFile(file);
         return;
-    // A file that cannot be opened yields no lines.
-    const int file = CVI_OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
+    }
     if (!RunLinePhase(file, watch))
         return;
     CVI_CloseFile(file);

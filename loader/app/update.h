@@ -14,9 +14,13 @@ inline constexpr int kReplyChunkBytes = 512;
 // normal port. The outcome is in updateGo and in the status box.
 void DownloadSRecordFile(int which);
 
-// 1 when every line of the S-record file at path fits kSRecordLineMax characters and holds no CR
-// once its line end is removed, or the file cannot be opened (it then yields no lines). 0 after
-// appending the refusal and clearing updateGo.
+// The S-record file at path opened for the download, every line checked to fit kSRecordLineMax
+// characters and to hold no CR once its line end is removed, and the file back at its start: its
+// handle. -1 after appending the refusal (a file that cannot be opened or read, a line too long
+// or one with a CR in it) and clearing updateGo.
+int OpenSRecordFile(const char* path);
+
+// 1 when OpenSRecordFile takes the file (it is closed again), 0 after its refusal.
 int CheckSRecordFile(const char* path);
 
 // Finds the boot loader's three texts in its replies as they arrive in chunks, wherever a chunk

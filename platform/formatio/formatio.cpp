@@ -1,10 +1,14 @@
 #include "platform/formatio/formatio.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/utility/read_open.h"
 
 struct ScanFileHandle {
     std::FILE* f;
@@ -13,8 +17,16 @@ struct ScanFileHandle {
 ScanFileHandle* OpenScanFile(const char* path) {
     if (!path)
         return nullptr;
-    std::FILE* f = std::fopen(path, "rb");
-    return f ? new ScanFileHandle{f} : nullptr;
+    // A FIFO would hold an ordinary open, a device would never end: regular files only.
+    const int fd = mirx::utility::OpenRegularFileForReading(path);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
+    return new ScanFileHandle{f};
 }
 
 void CloseScanFile(ScanFileHandle* file) {

@@ -6,7 +6,8 @@
 
 #include "platform/utility/data_types.h"
 
-// A text file open for scanning, or null when it cannot be opened.
+// A text file open for scanning, or null when it cannot be opened or is not a regular file (the
+// open never waits on a FIFO).
 struct ScanFileHandle;
 ScanFileHandle* OpenScanFile(const char* path);
 void CloseScanFile(ScanFileHandle* file);
@@ -83,12 +84,16 @@ inline constexpr int READLINE_END_OF_FILE = -2;  // no character left
 
 // Opens a file for reading (readWrite VAL_READ_ONLY; the action is ignored). type VAL_ASCII:
 // ReadLine removes a CR right before the LF; VAL_BINARY keeps it. Returns a handle (0 or more), or
-// -1 when the file cannot be opened, is not a regular file, the access is not VAL_READ_ONLY or
-// every handle is in use.
+// -1 when the file cannot be opened, is not a regular file (the open never waits on a FIFO), the
+// access is not VAL_READ_ONLY or every handle is in use.
 int CVI_OpenFile(const char* fileName, int readWrite, int action, int type);
 
 // Closes a handle of CVI_OpenFile. 0, or -1 for a handle that is not open.
 int CVI_CloseFile(int fileHandle);
+
+// Moves the read position of a handle of CVI_OpenFile to offset bytes from the start (origin 0),
+// the current position (1) or the end (2). The new position, or -1.
+long SetFilePtr(int fileHandle, long offset, int origin);
 
 // Reads the next line up to its LF, which is taken but not stored. At most maxNumberOfBytes
 // characters are stored, followed by a terminating zero (the buffer holds maxNumberOfBytes + 1);

@@ -1,9 +1,10 @@
 // Text files read line by line, through small integer handles as the programs keep them.
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
 #include "platform/formatio/formatio.h"
+#include "platform/utility/read_open.h"
 
 namespace {
 
@@ -30,13 +31,13 @@ int CVI_OpenFile(const char* fileName, int readWrite, int /*action*/, int type) 
         ++handle;
     if (handle == kMaxOpenTextFiles)
         return -1;
-    std::FILE* f = std::fopen(fileName, "rb");
-    if (!f)
+    // A directory or a device would read as nothing or never end, and a FIFO would hold the open.
+    const int fd = mirx::utility::OpenRegularFileForReading(fileName);
+    if (fd < 0)
         return -1;
-    // A directory or a device would read as nothing or never end.
-    struct stat info {};
-    if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(f);
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
         return -1;
     }
     openFiles[handle] = {f, type == VAL_ASCII};
@@ -50,6 +51,17 @@ int CVI_CloseFile(int fileHandle) {
     std::fclose(file->f);
     *file = {};
     return 0;
+}
+
+long SetFilePtr(int fileHandle, long offset, int origin) {
+    TextFile* file = Lookup(fileHandle);
+    const int whence = origin == 0   ? SEEK_SET
+                       : origin == 1 ? SEEK_CUR
+                       : origin == 2 ? SEEK_END
+                                     : -1;
+    if (!file || whence < 0 || std::fseek(file->f, offset, whence) != 0)
+        return -1;
+    return std::ftell(file->f);
 }
 
 int ReadLine(int fileHandle, char* lineBuffer, int maxNumberOfBytes) {

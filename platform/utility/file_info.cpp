@@ -28,6 +28,11 @@ int GetFileInfo(const char* fileName, long* fileSize) {
     return 1;
 }
 
+int IsRegularFile(const char* fileName) {
+    struct stat st {};
+    return fileName != nullptr && stat(fileName, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
 int SetFileAttrs(const char* fileName, int readOnly, int /*system*/, int /*hidden*/,
                  int /*archive*/) {
     if (fileName == nullptr)

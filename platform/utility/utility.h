@@ -46,6 +46,10 @@ int SplitPath(const char* pathName, char* driveName, char* directoryName, char* 
 // negative on another failure.
 int GetFileInfo(const char* fileName, long* fileSize);
 
+// 1 when the file exists and is a regular file (a symbolic link followed), 0 when it is missing or
+// something else: a directory, a FIFO, a device or a socket. Nothing is opened.
+int IsRegularFile(const char* fileName);
+
 // File attribute bits, as the programs pass them.
 inline constexpr int FILE_ATTR_READ_ONLY = 0x1;
 inline constexpr int FILE_ATTR_HIDDEN = 0x2;

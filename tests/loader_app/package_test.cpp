@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QObject>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -296,6 +298,38 @@ TEST_F(PackageFile, AMissingFirmwareFileAloneIsReported) {
     ClickLoad(VAL_EXISTING_FILE_SELECTED, path);
     EXPECT_EQ(StatusText(), Loaded(path) + Missing("fw.s19"));
     EXPECT_EQ(filesLoaded, 0);
+}
+
+// An S-record file that is not a regular file would hold the download's open (a FIFO) or never
+// end (a device): it is refused at the load like a missing one, wherever a link leads.
+TEST_F(PackageFile, AnSRecordFileThatIsNotARegularFileIsReportedLikeAMissingOne) {
+    struct Case {
+        const char* name;
+        const char* file;  // which of the two is not a regular file
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"fifo", "fw.s19", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"program-memory fifo", "prog.s19",
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to a device", "fw.s19",
+         [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        {"directory", "fw.s19", [](const std::string& p) { fs::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"prog.s19", "fw.s19"}) {
+            fs::remove_all(programDir->File(name));
+            if (std::string(name) != c.file)
+                Touch(programDir->File(name));
+        }
+        ASSERT_NO_FATAL_FAILURE(c.make(programDir->File(c.file)));
+        const std::string path = WritePackage(GoodPackage());
+        ResetTextBox(panelFwud, FWUD_STATUS, "");
+        ClickLoad(VAL_EXISTING_FILE_SELECTED, path);
+        EXPECT_EQ(StatusText(), Loaded(path) + Missing(c.file));
+        EXPECT_EQ(filesLoaded, 0);
+    }
 }
 
 TEST_F(PackageFile, ANewFileNameOrACancelIsNoPackage) {

@@ -2,9 +2,10 @@
 // against the stand-in sensor with line pacing: how each way a download can end shows in the
 // status box and in the records the boot loader took.
 //
-// The first line goes out without waiting, so each later pass takes the reply to the line before
-// it, or, when both replies came by then, the reply to its own line: the cases hold either way. A
-// download stops for want of an answer when a pass finds none.
+// Each line waits for its own answer before the next goes out, so every case is exact: the
+// records the boot loader took end at the one that ended the download, and every reply reaches
+// the status box before the ending. The first line may go unanswered (a boot loader that says
+// nothing until the second); from the second on a line without an answer ends the download.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,22 +51,36 @@ struct DownloadCase {
     void (*faults)(Faults&);
     std::vector<std::string> (*file)();
     int recordsTaken;    // -1: every line that is not empty
-    bool oneMore;        // or one more: the line sent while the reply that ends it was coming
     std::string ending;  // what follows the boot loader's replies
     bool reconnect;      // then "\n" and the sensor's firmware text
 };
 
+// Record 10 of the sample firmware is a data record, well inside the file.
+std::vector<std::string> WithEmptyLineAfterTheTenth() {
+    return WithEmptyLinesAt(10, 1);
+}
+
 // clang-format off
 const DownloadCase kDownloadCases[] = {
-    {"Success",              [](Faults&) {},                            SampleFirmware,                -1, false, kSuccess,    true},
-    {"BannerInTwoPieces",    [](Faults& f) { f.banner_pause = 2.0; },   SampleFirmware,                -1, false, kSuccess,    true},
-    {"SilentFromTheFirst",   [](Faults& f) { f.srecord_silent = 1; },   SampleFirmware,                 2, false, kNoAnswer,   false},
-    {"SilentFromTheFifth",   [](Faults& f) { f.srecord_silent = 5; },   SampleFirmware,                 5, true,  kNoAnswer,   false},
-    {"EmptyLines",           [](Faults&) {},                            [] { return WithEmptyLinesAt(4, 2); }, 4, false, kNoAnswer, false},
-    {"NoSuccessAfterTheEnd", [](Faults&) {},                            WithoutEndRecord,              -1, false, kNoAnswer,   false},
-    {"ErrorReply",           [](Faults& f) { f.srecord_error = 3; },    SampleFirmware,                 3, true,  kFailed,     false},
-    {"SuccessAndError",      [](Faults& f) { f.start_error = true; },   SampleFirmware,                -1, false, kSuccess + kFailed, false},
-    {"ZeroBytesInReplies",   [](Faults& f) { f.zero_bytes = true; },    SampleFirmware,                -1, false, kSuccess,    true},
+    {"Success",              [](Faults&) {},                            SampleFirmware,                -1, kSuccess,    true},
+    {"BannerInTwoPieces",    [](Faults& f) { f.banner_pause = 2.0; },   SampleFirmware,                -1, kSuccess,    true},
+    {"SilentFromTheFirst",   [](Faults& f) { f.srecord_silent = 1; },   SampleFirmware,                 2, kNoAnswer,   false},
+    {"SilentFromTheFifth",   [](Faults& f) { f.srecord_silent = 5; },   SampleFirmware,                 5, kNoAnswer,   false},
+    {"EmptyLines",           [](Faults&) {},                            [] { return WithEmptyLinesAt(4, 2); }, 4, kNoAnswer, false},
+    {"NoSuccessAfterTheEnd", [](Faults&) {},                            WithoutEndRecord,              -1, kNoAnswer,   false},
+    {"ErrorReply",           [](Faults& f) { f.srecord_error = 3; },    SampleFirmware,                 3, kFailed,     false},
+    {"SuccessAndError",      [](Faults& f) { f.start_error = true; },   SampleFirmware,                -1, kSuccess + kFailed, false},
+    {"ZeroBytesInReplies",   [](Faults& f) { f.zero_bytes = true; },    SampleFirmware,                -1, kSuccess,    true},
+    // A boot loader that answers every record, and one that says nothing until the second.
+    {"TenthUnanswered",      [](Faults& f) { f.srecord_unanswered = 10; },                            SampleFirmware, 10, kNoAnswer, false},
+    {"TenthUnansweredEcho",  [](Faults& f) { f.srecord_unanswered = 10; f.echo_records = true; },     SampleFirmware, 10, kNoAnswer, false},
+    {"TenthRefused",         [](Faults& f) { f.srecord_error = 10; },                                 SampleFirmware, 10, kFailed,   false},
+    {"TenthRefusedEcho",     [](Faults& f) { f.srecord_error = 10; f.echo_records = true; },          SampleFirmware, 10, kFailed,   false},
+    {"EmptyAfterTheTenth",   [](Faults&) {},                                                          WithEmptyLineAfterTheTenth, 10, kNoAnswer, false},
+    {"FirstUnanswered",      [](Faults& f) { f.first_srecord_unanswered = true; },                    SampleFirmware, -1, kSuccess,  true},
+    {"FirstAndTenthUnanswered", [](Faults& f) { f.first_srecord_unanswered = true; f.srecord_unanswered = 10; }, SampleFirmware, 10, kNoAnswer, false},
+    {"FirstUnansweredTenthRefused", [](Faults& f) { f.first_srecord_unanswered = true; f.srecord_error = 10; },  SampleFirmware, 10, kFailed,   false},
+    {"FirstUnansweredEmptyAfterTheTenth", [](Faults& f) { f.first_srecord_unanswered = true; },       WithEmptyLineAfterTheTenth, 10, kNoAnswer, false},
 };
 // clang-format on
 
@@ -96,32 +111,15 @@ TEST_P(Download, EndsAsTheBootLoaderAnswers) {
     const std::vector<std::string> lines = NonEmpty(file);
     const auto records = sensor->BootRecords();
     const std::size_t taken = c.recordsTaken < 0 ? lines.size() : std::size_t(c.recordsTaken);
-    if (c.oneMore) {
-        ASSERT_GE(records.size(), taken);
-        ASSERT_LE(records.size(), taken + 1);
-    } else {
-        ASSERT_EQ(records.size(), taken);
-    }
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records.size(), taken) << "no record goes out before the one before it is answered";
+    for (std::size_t i = 0; i < records.size() && i < lines.size(); ++i) {
         EXPECT_EQ(records[i].text, lines[i]) << "line " << i + 1;
         EXPECT_EQ(records[i].before, "") << "no line end before line " << i + 1;
     }
-    // Every byte the boot loader sent reaches the status box, in order, and nothing else. A
-    // download that stops early stops reading: the reply to the line it sent last may come after.
-    if (c.reconnect) {
-        EXPECT_EQ(StatusText(),
-                  before + kFirmware + kBanner + Replies() + c.ending + "\n" + firmwareLine);
-    } else {
-        const std::string status = StatusText();
-        const std::string head = before + kFirmware + kBanner;
-        ASSERT_GE(status.size(), head.size() + c.ending.size()) << status;
-        EXPECT_EQ(status.substr(0, head.size()), head);
-        EXPECT_EQ(status.substr(status.size() - c.ending.size()), c.ending) << status;
-        const std::string shown =
-            status.substr(head.size(), status.size() - head.size() - c.ending.size());
-        EXPECT_EQ(Replies().substr(0, shown.size()), shown);
-        EXPECT_GE(shown.size(), RepliesBefore(records.size() - 1).size()) << shown;
-    }
+    // Every byte the boot loader sent reaches the status box, in order, before the ending, and
+    // nothing else.
+    EXPECT_EQ(StatusText(), before + kFirmware + kBanner + Replies() + c.ending +
+                                (c.reconnect ? "\n" + firmwareLine : std::string()));
     EXPECT_EQ(updateGo, c.reconnect ? 1 : 0);
 
     // A restart, then the boot loader's text dialogue; a reconnect asks for the firmware text.

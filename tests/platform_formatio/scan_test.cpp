@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
 
 #include "platform/formatio/formatio.h"
+#include "tests/support/fifo.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -74,5 +76,31 @@ TEST_P(Scan, ANumberIsTheWholeWordAndTheWordIsUsedUp) {
 
 INSTANTIATE_TEST_SUITE_P(Words, Scan, ::testing::ValuesIn(kScanCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The calibration and plain parameter files are chosen by the user: a FIFO or a device there must
+// be refused at once, not wait for a writer or read for ever.
+TEST(ScanFile, OnlyARegularFileIsOpenedAndAFifoDoesNotHoldTheOpen) {
+    mirx_test::TempDir dir{"scan-test"};
+    mirx_test::WriterlessFifo fifo((dir.path() / "XF-LINEAR.DAT").string());
+    ASSERT_TRUE(fifo.Made());
+    EXPECT_EQ(OpenScanFile(fifo.path().c_str()), nullptr);
+    uint16_t values[2] = {11, 22};
+    EXPECT_NE(FileToArrayU16(fifo.path().c_str(), values, 2), 0);
+    EXPECT_FALSE(fifo.Rescued()) << "the open waited for a writer";
+    EXPECT_EQ(OpenScanFile("/dev/zero"), nullptr) << "a device";
+    EXPECT_EQ(OpenScanFile(dir.path().c_str()), nullptr) << "a directory";
+    EXPECT_EQ(values[0], 11);
+    EXPECT_EQ(values[1], 22);
+    // A regular file behind a symbolic link is a regular file.
+    const std::string real = dir.Write("values.dat", "5 6\r\n");
+    std::filesystem::create_symlink(real, dir.path() / "link.dat");
+    EXPECT_EQ(FileToArrayU16((dir.path() / "link.dat").c_str(), values, 2), 0);
+    EXPECT_EQ(values[0], 5);
+    EXPECT_EQ(values[1], 6);
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/formatio/formatio.h"
+#include "tests/support/fifo.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -108,6 +109,43 @@ TEST_F(TextFileTest, FilesThatCannotBeOpenedGiveNoHandle) {
     EXPECT_EQ(CVI_OpenFile(path.c_str(), VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_ASCII), -1)
         << "only reading is implemented";
     EXPECT_EQ(Get(), "x\n") << "the refused open left the file alone";
+}
+
+// A FIFO without a writer would hold an ordinary open for ever, and a device would never end.
+TEST_F(TextFileTest, OnlyARegularFileIsOpenedAndAFifoDoesNotHoldTheOpen) {
+    mirx_test::WriterlessFifo fifo(dir + "/fifo.s19");
+    ASSERT_TRUE(fifo.Made());
+    EXPECT_EQ(CVI_OpenFile(fifo.path().c_str(), VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII), -1);
+    EXPECT_FALSE(fifo.Rescued()) << "the open waited for a writer";
+    EXPECT_EQ(CVI_OpenFile("/dev/zero", VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII), -1);
+    Put("x\n");
+    fs::create_symlink(path, dir + "/link.s19");
+    const int handle =
+        CVI_OpenFile((dir + "/link.s19").c_str(), VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
+    EXPECT_GE(handle, 0) << "a regular file behind a link";
+    CVI_CloseFile(handle);
+}
+
+TEST_F(TextFileTest, SetFilePtrReadsTheFileAgainFromWhereItIsPut) {
+    Put("first\r\nsecond\r\n");
+    const int handle = CVI_OpenFile(path.c_str(), VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
+    ASSERT_GE(handle, 0);
+    char buffer[16];
+    while (ReadLine(handle, buffer, 15) >= 0) {
+    }
+    EXPECT_EQ(SetFilePtr(handle, 0, 0), 0);
+    ASSERT_EQ(ReadLine(handle, buffer, 15), 5);
+    EXPECT_STREQ(buffer, "first");
+    EXPECT_EQ(SetFilePtr(handle, 1, 1), 8) << "from the current position";
+    ASSERT_EQ(ReadLine(handle, buffer, 15), 5);
+    EXPECT_STREQ(buffer, "econd");
+    EXPECT_EQ(SetFilePtr(handle, -8, 2), 7) << "from the end";
+    ASSERT_EQ(ReadLine(handle, buffer, 15), 6);
+    EXPECT_STREQ(buffer, "second");
+    EXPECT_EQ(SetFilePtr(handle, 0, 3), -1) << "no such origin";
+    EXPECT_EQ(SetFilePtr(handle, -1, 0), -1) << "before the start";
+    EXPECT_EQ(CVI_CloseFile(handle), 0);
+    EXPECT_EQ(SetFilePtr(handle, 0, 0), -1) << "closed";
 }
 
 TEST_F(TextFileTest, HandlesThatAreNotOpenAreRefused) {

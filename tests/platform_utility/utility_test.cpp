@@ -202,6 +202,33 @@ TEST(FileInfo, TellsExistingMissingAndDirectory) {
     EXPECT_LT(GetFileInfo(nullptr, &size), 0);
 }
 
+TEST(FileInfo, OnlyARegularFileIsOneWhereverALinkLeads) {
+    TempDir dir;
+    const std::string file = dir.File("data.dat", "x");
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(file, dir.path() / "to-file");
+    fs::create_symlink(fifo, dir.path() / "to-fifo");
+    fs::create_symlink("/dev/null", dir.path() / "to-device");
+    fs::create_symlink(dir.path() / "missing", dir.path() / "dangling");
+    // clang-format off
+    const struct { std::string path; int regular; } cases[] = {
+        {file,                                1},
+        {(dir.path() / "to-file").string(),   1},
+        {fifo,                                0},
+        {(dir.path() / "to-fifo").string(),   0},
+        {"/dev/null",                         0},
+        {(dir.path() / "to-device").string(), 0},
+        {dir.path().string(),                 0},
+        {(dir.path() / "missing").string(),   0},
+        {(dir.path() / "dangling").string(),  0},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(IsRegularFile(c.path.c_str()), c.regular) << c.path;
+    EXPECT_EQ(IsRegularFile(nullptr), 0);
+}
+
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
     stat(path.c_str(), &st);

@@ -17,6 +17,7 @@
 #include "scope/scope_uir.h"
 #include "scope/state.h"
 #include "tests/scope_support/scope_fixture.h"
+#include "tests/support/fifo.h"
 
 namespace {
 
@@ -45,6 +46,13 @@ std::string CalibrationText(int values, const char* first = "[HEADER]",
 
 class Calibration : public scope_test::ScopeFixture {
   protected:
+    // The service state outlives a test's panels: it is switched until the button shows.
+    void ServiceOn() {
+        for (int tries = 0; tries < 2 && Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE) != 1;
+             ++tries)
+            RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);
+        ASSERT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE), 1);
+    }
     void Load(const std::string& text) {
         const std::string path = programDir->File("XF-LINEAR.DAT");
         std::ofstream(path, std::ios::binary) << text;
@@ -55,7 +63,7 @@ class Calibration : public scope_test::ScopeFixture {
 
 TEST_F(Calibration, AGoodFileFillsTheTableAndTheSlope) {
     StartWithoutSensor();
-    RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);  // service state on
+    ASSERT_NO_FATAL_FAILURE(ServiceOn());
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE), 1);
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 1);
     Load(CalibrationText(1024));
@@ -78,7 +86,7 @@ TEST_F(Calibration, AGoodFileFillsTheTableAndTheSlope) {
 
 TEST_F(Calibration, FilesAreTakenOrRefusedWhole) {
     StartWithoutSensor();
-    RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);  // service state on
+    ASSERT_NO_FATAL_FAILURE(ServiceOn());
     constexpr uint32_t kBefore = 1024;
     struct Case {
         const char* name;
@@ -132,6 +140,23 @@ TEST_F(Calibration, FilesAreTakenOrRefusedWhole) {
     ui_inspect::QueuePopupAnswer({VAL_NO_FILE_SELECTED, ""});
     RaiseEvent(panelCalib, CALIB_SELECT_FILE, EVENT_COMMIT);
     EXPECT_EQ(linTable[5], 77);
+}
+
+// The file is the user's choice: a FIFO there is refused at once, not waited on for a writer.
+TEST_F(Calibration, AFifoIsRefusedWithoutWaitingForAWriter) {
+    StartWithoutSensor();
+    ASSERT_NO_FATAL_FAILURE(ServiceOn());
+    mirx_test::WriterlessFifo fifo(programDir->File("XF-LINEAR.DAT"));
+    ASSERT_TRUE(fifo.Made());
+    std::fill(std::begin(linTable), std::end(linTable), uint16_t{77});
+    ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, fifo.path()});
+    RaiseEvent(panelCalib, CALIB_SELECT_FILE, EVENT_COMMIT);
+    EXPECT_FALSE(fifo.Rescued()) << "the open waited for a writer";
+    std::string line;
+    GetTextBoxLine(panelCalib, CALIB_FILE, 0, &line);
+    EXPECT_EQ(line, "No Calibration-Data-File selected!");
+    EXPECT_EQ(linTable[0], 77);
+    EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 1);
 }
 
 TEST_F(Calibration, ProgrammingClearsAndWritesPagesEightToEleven) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <Qt>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -55,6 +56,8 @@ class LiveLoops : public scope_test::ScopeFixture {
 };
 
 TEST_F(LiveLoops, RunPlotsOneSamplePerAnswerUntilStop) {
+    // The roll buffer lives as long as the process: a run of an earlier test left its sets there.
+    std::fill(std::begin(rollBuffer), std::end(rollBuffer), 0.0);
     StartWith({});
     std::string statusDuringRun;
     int dimmedDuringRun = -1;

@@ -259,6 +259,8 @@ const ReplyCase kReplyCases[] = {
     {"StartError",  [](Faults& f) { f.start_error = true; },  {".", ".", kStart + "\r\nError: application checksum\r\n"}},
     {"ZeroBytes",   [](Faults& f) { f.zero_bytes = true; },   {kZero + ".", kZero + ".", kZero + kStart}},
     {"SilentFromTwo", [](Faults& f) { f.srecord_silent = 2; }, {".", "", ""}, false},
+    {"SecondUnanswered", [](Faults& f) { f.srecord_unanswered = 2; }, {".", "", kStart}},
+    {"FirstUnanswered", [](Faults& f) { f.first_srecord_unanswered = true; }, {"", ".", kStart}},
 };
 // clang-format on
 

@@ -432,10 +432,12 @@ const CommandLineCase kCommandLines[] = {
      }},
     {"BootReplyFaults",
      {"--srecord-silent", "4", "--banner-pause", "0.5", "--echo-records", "--start-error",
-      "--zero-bytes"},
+      "--zero-bytes", "--srecord-unanswered", "7", "--first-srecord-unanswered"},
      [](const CommandLine& c) {
          const Faults& f = c.options.faults;
          EXPECT_EQ(f.srecord_silent, 4);
+         EXPECT_EQ(f.srecord_unanswered, 7);
+         EXPECT_TRUE(f.first_srecord_unanswered);
          EXPECT_DOUBLE_EQ(f.banner_pause, 0.5);
          EXPECT_TRUE(f.echo_records);
          EXPECT_TRUE(f.start_error);
