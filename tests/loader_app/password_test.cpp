@@ -135,6 +135,10 @@ struct CloseCase {
     int backspaces;  // pressed after typing
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // clang-format off
 const CloseCase kCloseCases[] = {
     {"Untouched",        "",     0},
