@@ -265,13 +265,10 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
             QObject::connect(e, &QLineEdit::textEdited, e, [panel, id](const QString& t) {
                 UserSetText(panel, id, t.toStdString().c_str(), false);
             });
+            // Leaving the field for another control commits as well: the control filter sees the
+            // focus go.
             QObject::connect(e, &QLineEdit::returnPressed, e,
                              [panel, id] { UserCommit(panel, id); });
-            QObject::connect(e, &QLineEdit::editingFinished, e, [panel, id] {
-                Control* c = FindControl(panel, id);
-                if (c && c->userEdited)
-                    UserCommit(panel, id);
-            });
             return e;
         }
         case Kind::TextBox: {

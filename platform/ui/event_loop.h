@@ -19,6 +19,9 @@ int CallbackDepth();
 // SIGINT and SIGTERM, where they are at their default, from now on raise the close event of
 // every top-level panel that has a callback (once the event loop or ProcessSystemEvents runs).
 void WatchStopSignals();
+// From the delivery of a stop signal's close until the event loop has ended: every popup then
+// answers at once as cancelled, without being shown.
+bool StopRequested();
 // The event loop has ended: a later signal is a new request to close.
 void StopSignalsLoopEnded();
 

@@ -1,6 +1,7 @@
 #include "platform/ui/events.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -136,7 +137,14 @@ class ControlFilter : public QObject {
         auto* w = static_cast<QWidget*>(obj);
 
         if (ev->type() == QEvent::FocusOut) {
-            if (c->userEdited && c->definition.kind == Kind::TextBox)
+            // What was typed is committed when the user leaves the field for another control.
+            // A window that is closed, hidden or left for another one takes the focus too, but
+            // nothing was entered: a half-typed password would go in as a try.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(ev)->reason();
+            const bool windowChange =
+                reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+            const Kind kind = c->definition.kind;
+            if (c->userEdited && !windowChange && (kind == Kind::TextBox || kind == Kind::String))
                 UserCommit(panel, id);
             return false;
         }

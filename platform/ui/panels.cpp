@@ -355,6 +355,9 @@ int InstallPopup(int panel) {
     Panel* p = nullptr;
     if (int r = Lookup(panel, &p); r < 0)
         return r;
+    // The program is ending: nobody is to answer the popup.
+    if (StopRequested())
+        return 0;
     std::vector<int>& stack = PopupStack();
     stack.erase(std::remove(stack.begin(), stack.end(), panel), stack.end());
     stack.push_back(panel);

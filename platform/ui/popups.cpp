@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/ui/event_loop.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui.h"
@@ -126,6 +127,8 @@ const FileButton& ButtonFor(int code) {
 using namespace mirx::ui;
 
 int MessagePopup(const char* title, const char* message) {
+    if (StopRequested())
+        return 0;
     Record("message", title, message ? message : "");
     ui_inspect::PopupAnswer answer;
     if (TakeAnswer(&answer) || NobodyToAsk() || !EnsureToolkit())
@@ -137,6 +140,8 @@ int MessagePopup(const char* title, const char* message) {
 }
 
 int ConfirmPopup(const char* title, const char* message) {
+    if (StopRequested())
+        return 0;
     Record("confirm", title, message ? message : "");
     ui_inspect::PopupAnswer answer;
     if (TakeAnswer(&answer))
@@ -156,8 +161,10 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
     const QString dir = QString::fromUtf8(defaultDirectory ? defaultDirectory : "");
     const QString spec = QString::fromUtf8(defaultFileSpec ? defaultFileSpec : "");
     const FileButton& button = ButtonFor(buttonLabel);
-    Record("file", title, QDir(dir).filePath(spec).toStdString(), button.label);
     CopyPath("", pathName);
+    if (StopRequested())
+        return VAL_NO_FILE_SELECTED;
+    Record("file", title, QDir(dir).filePath(spec).toStdString(), button.label);
 
     ui_inspect::PopupAnswer answer;
     std::string chosen;

@@ -1,7 +1,9 @@
 // SIGINT and SIGTERM, as a terminal or a desktop session sends them to ask a program to end: each
 // closes the program's windows through their panels' close event, so the program ends by its own
 // close path and keeps its settings. The handler only writes to a pipe; the close is delivered
-// from the event loop, where callbacks may run.
+// from the event loop, where callbacks may run. Until the loop has ended, popups answer as
+// cancelled: a popup left waiting for a person would hold the callback under it, and with it the
+// end of the program.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -67,6 +69,8 @@ void DeliverStop(int signalNumber) {
     // Delivered also while a popup holds the input: the session wants the program to end.
     for (int panel : panels)
         RaisePanelEvent(panel, EVENT_CLOSE, 0, 0);
+    // An installed popup panel would keep the input from every other panel.
+    RemovePopup(1);
     // A modal dialog still open would hold the callback that opened it, and with it the end of
     // the event loop; it is answered as if the user had cancelled it.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -114,6 +118,10 @@ void WatchStopSignals() {
         action.sa_flags = SA_RESTART;
         sigaction(signalNumber, &action, nullptr);
     }
+}
+
+bool StopRequested() {
+    return closePending != 0;
 }
 
 void StopSignalsLoopEnded() {

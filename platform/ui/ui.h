@@ -93,7 +93,10 @@ inline constexpr int VAL_AUTO_CENTER = -32768;
 // Starts the toolkit (once per process). Returns 1, or 0 when it cannot start.
 // From then on SIGINT and SIGTERM (where they are at their default, not ignored) ask the program
 // to end as closing its windows would: every top-level panel with a callback gets EVENT_CLOSE
-// (also while a popup holds the input), and an open modal dialog is cancelled. A signal that
+// (also while a popup holds the input), installed popup panels are removed and an open modal
+// dialog is cancelled. From then until the event loop has ended every popup answers at once as
+// cancelled without being shown (MessagePopup returns, ConfirmPopup 0, FileSelectPopup
+// VAL_NO_FILE_SELECTED, InstallPopup installs nothing), however the popups nest. A signal that
 // finds no such panel, or that comes after a close was delivered and before the event loop
 // ended, takes its default action.
 int InitRuntime(int argc, char* argv[]);

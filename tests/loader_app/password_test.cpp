@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <QLineEdit>
+#include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -156,6 +158,57 @@ TEST_F(PasswordPopup, AfterItWasClosedTheNextOpenHasAnEmptyField) {
     EXPECT_EQ(FieldText(), "");
     EXPECT_EQ(Field()->displayText().toStdString(), "");
 }
+
+struct CloseCase {
+    const char* name;
+    const char* typed;
+    int backspaces;  // pressed after typing
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const CloseCase kCloseCases[] = {
+    {"Untouched",        "",     0},
+    {"Typed",            "half", 0},
+    {"TypedThenEmptied", "half", 4},
+};
+// clang-format on
+
+class ClosingThePasswordPopup : public PasswordPopup,
+                                public ::testing::WithParamInterface<CloseCase> {};
+
+// As at a user's screen: the popup is the active window and the field has the focus while the
+// keys go in; then the window's close button.
+TEST_P(ClosingThePasswordPopup, RemovesItWhateverTheFieldHoldsAndTriesNoPassword) {
+    const CloseCase& c = GetParam();
+    StartWithoutSensor();
+    Open();
+    QWidget* window = ui_inspect::PanelWidget(panelPassword);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ui_inspect::ClearPopupsShown();
+    loader_test::TypeText(panelPassword, PW_FIELD, c.typed);
+    ASSERT_TRUE(Field()->hasFocus());
+    for (int i = 0; i < c.backspaces; ++i)
+        loader_test::KeyPress(panelPassword, PW_FIELD, Qt::Key_Backspace);
+    ASSERT_EQ(FieldText(), std::string(c.typed).substr(0, std::strlen(c.typed) - c.backspaces));
+
+    loader_test::ClosePanelWindow(panelPassword);
+    EXPECT_FALSE(PopupInstalled());
+    EXPECT_FALSE(PanelVisible(panelPassword));
+    EXPECT_EQ(WrongPasswordPopups(), 0);
+    EXPECT_TRUE(ui_inspect::PopupsShown().empty());
+    EXPECT_FALSE(PanelVisible(panelIniFile));
+
+    Open();
+    EXPECT_EQ(FieldText(), "");
+    EXPECT_EQ(Field()->displayText().toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ClosingThePasswordPopup, ::testing::ValuesIn(kCloseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PasswordPopup, ARightDoubleClickOnTheEditorDoesNothing) {
     StartWithoutSensor();

@@ -1,6 +1,7 @@
 // The QuilletV41 executable driven through its panels as a user would, against the mirx-sensor
 // executable: EEPROM backup and restore from the firmware-update panel's buttons, the file
-// popups answered by typing a path, the status box read and watched while blocks arrive.
+// popups answered by typing a path, the status box read and watched while blocks arrive; a stop
+// signal while one of the package editor's popups is open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "loader/app/password_file.h"
 #include "loader/loader_uir.h"
 #include "tests/loader_e2e/e2e_support.h"
 #include "tests/support/ui_driver_client.h"
@@ -20,6 +22,8 @@ using namespace loader_e2e;
 using mirx_test::UiDriver;
 
 constexpr const char* kFwud = "Firmware update";
+constexpr const char* kEditor = "Package editor";
+constexpr const char* kPasswordPopup = "Package editor password";
 constexpr int kWords = 4096;
 constexpr int kPages = 16;
 constexpr int kPageWords = 256;
@@ -235,12 +239,101 @@ class LoaderPanelButtons : public ::testing::Test {
         ASSERT_TRUE(chosen.ok) << chosen.Field(0);
     }
 
+    // The package editor, reached as a user reaches it: a right double click on the panel, the
+    // password typed into the popup, Return; then a click on its button once it is shown.
+    void ClickInTheEditor(int button) {
+        constexpr const char* kWord = "e2e-editor";
+        ASSERT_EQ(WriteEditorPasswordFile((dir.path() / "EditorPassword.cfg").c_str(), kWord), 0);
+        ASSERT_TRUE(driver.RightDoubleClick(kFwud));
+        ASSERT_TRUE(
+            PollUntil([&] { return driver.Type(kPasswordPopup, PW_FIELD, kWord); }, kProcessLimit));
+        ASSERT_TRUE(driver.Enter(kPasswordPopup, PW_FIELD));
+        ASSERT_TRUE(PollUntil([&] { return driver.Click(kEditor, button); }, kProcessLimit));
+    }
+
+    // Ends the program with a stop signal; its exit code, or kStillRunning when it did not end
+    // within the rescue limit.
+    int Stop(int signalNumber) {
+        kill(programPid, signalNumber);
+        const int code = WaitExit(programPid, kProcessLimit);
+        if (code != mirx_test::kStillRunning)
+            programPid = -1;
+        return code;
+    }
+
     TempDir dir;
     UiDriver driver;
     fs::path link, sensorLog, programLog, watchFile;
     pid_t sensorPid = -1;
     pid_t programPid = -1;
 };
+
+// Where the editor's popups stand when the stop signal comes.
+enum class OpenPopup { LoadFile, SaveFile, SaveOverExisting };
+
+struct StopCase {
+    const char* name;
+    OpenPopup popup;
+    int signal;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const StopCase kStopCases[] = {
+    {"TermWhileTheLoadPopupIsOpen",            OpenPopup::LoadFile,         SIGTERM},
+    {"InterruptWhileTheSavePopupIsOpen",       OpenPopup::SaveFile,         SIGINT},
+    {"TermWhileTheSaveAsksBeforeOverwriting",  OpenPopup::SaveOverExisting, SIGTERM},
+};
+// clang-format on
+
+class StopFromTheEditorsPopups : public LoaderPanelButtons,
+                                 public ::testing::WithParamInterface<StopCase> {};
+
+// A stop signal ends the program from an open popup as from its panel: the popup answers as
+// cancelled, no popup follows it, the settings are stored and the program ends with 0.
+TEST_P(StopFromTheEditorsPopups, EndsWithZeroStoresTheSettingsAndShowsNoFurtherPopup) {
+    const StopCase& c = GetParam();
+    const fs::path settings = dir.path() / "PanelSettings.cfg";
+    const fs::path dialogs = dir.path() / "dialogs.record";
+    const fs::path existing = dir.path() / "existing.ini";
+    const std::string existingText = "[Comment]\r\nComment = \"kept\"\r\n";
+    std::ofstream(existing, std::ios::binary) << existingText;
+    ASSERT_TRUE(driver.RecordDialogs(dialogs.string()));
+
+    std::vector<std::string> expected = {"file IniFile"};
+    ASSERT_NO_FATAL_FAILURE(ClickInTheEditor(c.popup == OpenPopup::LoadFile ? INI_LOAD : INI_SAVE));
+    const UiDriver::Reply file = driver.Dialog();
+    ASSERT_TRUE(file.ok) << file.Field(0);
+    ASSERT_EQ(file.Field(0), "file");
+    if (c.popup == OpenPopup::SaveOverExisting) {
+        const UiDriver::Reply chosen = driver.ChooseFile(existing.string());
+        ASSERT_TRUE(chosen.ok) << chosen.Field(0);
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                const UiDriver::Reply q = driver.Dialog();
+                return q.ok && q.Field(0) == "message";
+            },
+            kProcessLimit));
+        expected.push_back("message ATTENTION!");
+    }
+    ASSERT_FALSE(fs::exists(settings));
+
+    EXPECT_EQ(Stop(c.signal), 0);
+    const std::string text = ReadAll(settings);
+    EXPECT_NE(text.find("FILE TYPE: = \"Panel Settings\"\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("COMPORT = 1\r\n"), std::string::npos) << text;
+    std::vector<std::string> shown;
+    for (const std::vector<std::string>& d : UiDriver::ReadDialogRecord(dialogs.string()))
+        shown.push_back(d.at(0) + " " + d.at(1));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(ReadAll(existing), existingText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Popups, StopFromTheEditorsPopups, ::testing::ValuesIn(kStopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoaderPanelButtons, BackupButtonWritesTheSensorsPagesWithDotsAsBlocksArrive) {
     const fs::path backup = dir.path() / "backup.dat";

@@ -236,6 +236,66 @@ TEST_F(EventsTest, TypingIntoAStringGivesValueChangedAndEnterCommits) {
     EXPECT_EQ(s, "ab");
 }
 
+struct FieldCase {
+    const char* name;
+    int control;
+};
+
+// A field typed into without Return, in the panel's active window.
+class LeavingATypedField : public EventsTest, public ::testing::WithParamInterface<FieldCase> {
+  protected:
+    void SetUp() override {
+        EventsTest::SetUp();
+        window_ = ui_inspect::PanelWidget(panel_)->window();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isActiveWindow(); }));
+        W(GetParam().control)->setFocus();
+        ASSERT_TRUE(W(GetParam().control)->hasFocus());
+        QTest::keyClicks(W(GetParam().control), "ab");
+        Events().clear();
+    }
+    void TearDown() override {
+        other_.hide();
+        EventsTest::TearDown();
+    }
+    std::string Value() {
+        std::string s;
+        GetCtrlVal(panel_, GetParam().control, &s);
+        return s;
+    }
+    QWidget* window_ = nullptr;
+    QWidget other_;
+};
+
+// Another window taking the focus enters nothing; leaving the field for another control of the
+// panel then commits what was typed, once.
+TEST_P(LeavingATypedField, ForAnotherWindowCommitsNothingForAnotherControlOnce) {
+    other_.show();
+    other_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other_.isActiveWindow(); }));
+    EXPECT_THAT(C(GetParam().control), ::testing::IsEmpty());
+
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isActiveWindow(); }));
+    W(GetParam().control)->setFocus();
+    W(kButton)->setFocus(Qt::TabFocusReason);
+    EXPECT_THAT(C(GetParam().control), ElementsAre(EVENT_COMMIT));
+    EXPECT_EQ(Value(), "ab");
+}
+
+// A window hidden, as a popup that is removed, enters nothing either; the text stays.
+TEST_P(LeavingATypedField, ByItsWindowBeingHiddenCommitsNothing) {
+    HidePanel(panel_);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->isActiveWindow(); }));
+    EXPECT_THAT(C(GetParam().control), ::testing::IsEmpty());
+    EXPECT_EQ(Value(), "ab");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, LeavingATypedField,
+                         ::testing::Values(FieldCase{"String", kString},
+                                           FieldCase{"TextBox", kText}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ValueChangeCase {
     const char* name;
     int control;

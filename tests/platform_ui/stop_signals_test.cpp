@@ -1,10 +1,14 @@
 // SIGINT and SIGTERM close the program's windows through their panels' close event.
 #include <signal.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
+#include <string>
 
+#include "platform/utility/utility.h"
 #include "tests/support/widget_input.h"
 #include "ui_fixture.h"
 
@@ -25,6 +29,59 @@ int QuitOnClose(int panel, int event, void* data, int data1, int data2) {
     return 0;
 }
 
+// The first visible dialog of type D, or null.
+template <typename D>
+D* ShownDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<D*>(w); d && d->isVisible())
+            return d;
+    }
+    return nullptr;
+}
+
+void RejectEveryDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+    }
+}
+
+// What the popups of a button's callback answered, asked one after the other as the programs
+// ask them: a file popup, and on its answer a message, a confirm, another file popup and a
+// popup panel.
+struct Asked {
+    int file = -1;
+    std::string path;
+    int confirm = -1;
+    int fileAgain = -1;
+    std::string pathAgain;
+    int install = -1;
+};
+Asked asked;
+int panelToInstall = 0;
+
+int AskOneAfterTheOther(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    char path[MAX_PATHNAME_LEN] = "stale";
+    asked.file = FileSelectPopup("/tmp", "IniFile.ini", "*.ini", "Load package file", VAL_OK_BUTTON,
+                                 0, 0, 1, 1, path);
+    asked.path = path;
+    // From here on a popup that was shown would answer from the script, not cancel.
+    ui_inspect::OpenDialogsOffscreen(false);
+    ui_inspect::QueuePopupAnswer({1, ""});
+    ui_inspect::QueuePopupAnswer({1, ""});
+    ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, "/tmp/IniFile.ini"});
+    MessagePopup("ATTENTION!", "No IniFile was choosen!");
+    asked.confirm = ConfirmPopup("ATTENTION!", "File already exist!");
+    char again[MAX_PATHNAME_LEN] = "stale";
+    asked.fileAgain = FileSelectPopup("/tmp", "IniFile.ini", "*.ini", "Save package file",
+                                      VAL_OK_BUTTON, 0, 0, 1, 1, again);
+    asked.pathAgain = again;
+    asked.install = InstallPopup(panelToInstall);
+    return 0;
+}
+
 struct SignalCase {
     const char* name;
     int signal;
@@ -40,6 +97,12 @@ class StopSignal : public UiTest, public ::testing::WithParamInterface<SignalCas
         signal(GetParam().signal, SIG_DFL);
         UiTest::SetUp();
         RegisterPanelCallback("QuitOnClose", QuitOnClose);
+        RegisterCtrlCallback("AskOneAfterTheOther", AskOneAfterTheOther);
+    }
+    void TearDown() override {
+        ui_inspect::OpenDialogsOffscreen(false);
+        ui_inspect::ClearPopupAnswers();
+        UiTest::TearDown();
     }
     int Top(const std::string& callback) {
         const std::string extra = callback.empty() ? "" : R"(, "callback": ")" + callback + "\"";
@@ -85,6 +148,56 @@ TEST_P(StopSignal, CancelsAnOpenModalDialog) {
     EXPECT_NE(box.exec(), QMessageBox::Yes);
     EXPECT_THAT(Codes(program, 0), ElementsAre(EVENT_CLOSE));
     EXPECT_EQ(RunUserInterface(), 0);
+}
+
+TEST_P(StopSignal, EveryPopupOpenOrAskedForUntilTheLoopEndedAnswersCancelledUnshown) {
+    const int program = Top("QuitOnClose");
+    // A popup panel of its own, holding the button whose callback asks; it hears no close.
+    const int popup = Load(PanelFile({R"({"id": 1, "kind": "command_button", "label": "Ask",
+        "top": 10, "left": 10, "width": 60, "height": 24, "callback": "AskOneAfterTheOther"})"}));
+    panelToInstall = Top("");
+    asked = {};
+    DisplayPanel(program);
+    ASSERT_EQ(InstallPopup(popup), 0);
+    ui_inspect::OpenDialogsOffscreen(true);
+
+    // The stop comes while a message is open on top of the file popup.
+    const int signalNumber = GetParam().signal;
+    mirx_test::When([] { return ShownDialog<QFileDialog>() != nullptr; },
+                    [] { MessagePopup("Nested", "On top of the file popup"); });
+    mirx_test::When([] { return ShownDialog<QMessageBox>() != nullptr; },
+                    [signalNumber] { raise(signalNumber); });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        RejectEveryDialog();
+        QuitUserInterface(-1);
+    });
+    giveUp.start(std::chrono::duration_cast<std::chrono::milliseconds>(kGiveUp));
+    PostClick(ui_inspect::ControlWidget(popup, 1));
+    EXPECT_EQ(RunUserInterface(), 0);
+    giveUp.stop();
+
+    EXPECT_THAT(Codes(program, 0), ElementsAre(EVENT_CLOSE));
+    EXPECT_EQ(asked.file, VAL_NO_FILE_SELECTED);
+    EXPECT_EQ(asked.path, "");
+    EXPECT_EQ(asked.confirm, 0);
+    EXPECT_EQ(asked.fileAgain, VAL_NO_FILE_SELECTED);
+    EXPECT_EQ(asked.pathAgain, "");
+    EXPECT_EQ(asked.install, 0);
+    EXPECT_THAT(ui_inspect::InstalledPopups(), IsEmpty());
+    EXPECT_FALSE(ui_inspect::PanelWidget(panelToInstall)->isVisible());
+    EXPECT_EQ(ShownDialog<QDialog>(), nullptr);
+    // Only the two that were open when the stop came were shown.
+    std::vector<std::string> shown;
+    for (const ui_inspect::PopupShown& p : ui_inspect::PopupsShown())
+        shown.push_back(p.kind + " " + p.title);
+    EXPECT_THAT(shown, ElementsAre("file Load package file", "message Nested"));
+
+    // Once the loop has ended, popups are asked again.
+    ui_inspect::ClearPopupAnswers();
+    ui_inspect::QueuePopupAnswer({1, ""});
+    EXPECT_EQ(ConfirmPopup("ATTENTION!", "File already exist!"), 1);
 }
 
 TEST_P(StopSignal, WithoutAPanelToCloseTheSignalEndsTheProcess) {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/rs232/rs232.h"
+#include "scope/scope_uir.h"
 #include "tests/support/process.h"
+#include "tests/support/ui_driver_client.h"
 
 namespace {
 
@@ -92,9 +94,10 @@ class StandInSensor {
 // program that a failed test left running is ended with it.
 class Program {
   public:
-    Program(const fs::path& dir, const StandInSensor& sensor) {
+    Program(const fs::path& dir, const StandInSensor& sensor, std::vector<std::string> env = {}) {
         const fs::path exe = mirx_test::CopyProgram(MIRX_SCOPE_EXE, dir, {"MIRX-Scope-V324.uir"});
-        pid_ = Spawn(exe, {"MIRX_COM1=" + sensor.link().string()});
+        env.push_back("MIRX_COM1=" + sensor.link().string());
+        pid_ = Spawn(exe, env);
     }
     ~Program() {
         if (pid_ > 0 && Running(pid_)) {
@@ -186,6 +189,90 @@ TEST_P(StopSignal, ClosesTheMainPanelStoresTheSettingsAndEndsWithZero) {
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
                          ::testing::Values(StopCase{"Terminate", SIGTERM},
                                            StopCase{"Interrupt", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+constexpr const char* kMainPanel = "MIRX-Scope  Version 3.24";
+
+// Where the parameter-file popups stand when the stop signal comes.
+enum class OpenPopup { GetFromFile, SendOverExisting };
+
+struct PopupStopCase {
+    const char* name;
+    OpenPopup popup;
+    int signal;
+};
+
+void PrintTo(const PopupStopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const PopupStopCase kPopupStopCases[] = {
+    {"TermWhileTheGetFilePopupIsOpen",          OpenPopup::GetFromFile,      SIGTERM},
+    {"InterruptWhileTheSendAsksBeforeOverwriting", OpenPopup::SendOverExisting, SIGINT},
+};
+// clang-format on
+
+class StopFromAPopup : public ::testing::TestWithParam<PopupStopCase> {};
+
+// A stop signal while a popup is open ends the program as from its main panel: the popup answers
+// as cancelled, no popup follows, the settings are stored and the program ends with 0.
+TEST_P(StopFromAPopup, EndsWithZeroStoresTheSettingsAndShowsNoFurtherPopup) {
+    const PopupStopCase& c = GetParam();
+    TempDir dir;
+    StandInSensor sensor(dir.path());
+    ASSERT_TRUE(sensor.WaitForLink());
+    const fs::path settings = dir.path() / "MIRX-Scope.ini";
+    const fs::path dialogs = dir.path() / "dialogs.record";
+    const fs::path existing = dir.path() / "existing.ini";
+    const std::string existingText = "kept as it was\r\n";
+    std::ofstream(existing, std::ios::binary) << existingText;
+    mirx_test::UiDriver driver;
+    const Program program(dir.path(), sensor, driver.Environment());
+    ASSERT_TRUE(driver.WaitConnected(kLimit));
+    // The start-up connect has ended with the sensor's firmware text.
+    ASSERT_TRUE(driver.WaitForText(kMainPanel, MAIN_STATUS, "Edge-Sensor", kLimit));
+    ASSERT_TRUE(driver.RecordDialogs(dialogs.string()));
+
+    std::vector<std::string> expected;
+    ASSERT_TRUE(driver.Click(kMainPanel, MAIN_DATAFILE));
+    if (c.popup == OpenPopup::GetFromFile) {
+        ASSERT_TRUE(driver.Click(kMainPanel, MAIN_GET));
+        expected.push_back("file MIRX-Series-Parameter-File");
+    } else {
+        ASSERT_TRUE(driver.Click(kMainPanel, MAIN_SEND));
+        expected.push_back("file MIRX-Series Parameter File");
+    }
+    const mirx_test::UiDriver::Reply file = driver.Dialog();
+    ASSERT_TRUE(file.ok) << file.Field(0);
+    ASSERT_EQ(file.Field(0), "file");
+    if (c.popup == OpenPopup::SendOverExisting) {
+        const mirx_test::UiDriver::Reply chosen = driver.ChooseFile(existing.string());
+        ASSERT_TRUE(chosen.ok) << chosen.Field(0);
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                const mirx_test::UiDriver::Reply q = driver.Dialog();
+                return q.ok && q.Field(0) == "message";
+            },
+            kLimit));
+        expected.push_back("message ATTENTION!");
+    }
+    ASSERT_FALSE(fs::exists(settings));
+
+    ASSERT_EQ(kill(program.pid(), c.signal), 0);
+    EXPECT_EQ(WaitExit(program.pid(), kLimit), 0);
+    const std::string text = ReadFile(settings);
+    EXPECT_NE(text.find("[CONNECTION]\r\nCOM Port = 1\r\n"), std::string::npos) << text;
+    std::vector<std::string> shown;
+    for (const std::vector<std::string>& d :
+         mirx_test::UiDriver::ReadDialogRecord(dialogs.string()))
+        shown.push_back(d.at(0) + " " + d.at(1));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(ReadFile(existing), existingText);
+    EXPECT_EQ(sensor.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Popups, StopFromAPopup, ::testing::ValuesIn(kPopupStopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

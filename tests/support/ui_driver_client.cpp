@@ -164,6 +164,22 @@ UiDriver::Reply UiDriver::Press(const std::string& button) {
     return Command({"press", button});
 }
 
+bool UiDriver::RightDoubleClick(const std::string& panelTitle) {
+    return Command({"rdclick", panelTitle}).ok;
+}
+
+bool UiDriver::Type(const std::string& panelTitle, int control, const std::string& text) {
+    return Command({"type", panelTitle, std::to_string(control), text}).ok;
+}
+
+bool UiDriver::Enter(const std::string& panelTitle, int control) {
+    return Command({"enter", panelTitle, std::to_string(control)}).ok;
+}
+
+bool UiDriver::RecordDialogs(const std::string& file) {
+    return Command({"dialogs", file}).ok;
+}
+
 bool UiDriver::WaitForText(const std::string& panelTitle, int control, const std::string& part,
                            double timeout, std::string* last) {
     const Clock::time_point end = Deadline(timeout);
@@ -190,6 +206,15 @@ std::vector<UiDriver::Change> UiDriver::ReadWatchFile(const std::string& file) {
         changes.push_back({std::strtod(line.c_str(), nullptr), Unescape(line.substr(tab + 1))});
     }
     return changes;
+}
+
+std::vector<std::vector<std::string>> UiDriver::ReadDialogRecord(const std::string& file) {
+    std::vector<std::vector<std::string>> dialogs;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        dialogs.push_back(SplitFields(line));
+    return dialogs;
 }
 
 }  // namespace mirx_test

@@ -50,11 +50,22 @@ class UiDriver {
     // Clicks the button so labelled on the dialog that opens.
     Reply Press(const std::string& button);
 
+    // A right double click on the panel's own background.
+    bool RightDoubleClick(const std::string& panelTitle);
+    // Key presses into the control, which gets the focus first.
+    bool Type(const std::string& panelTitle, int control, const std::string& text);
+    // Return pressed on the control.
+    bool Enter(const std::string& panelTitle, int control);
+    // From now on every dialog shown is appended to file; ReadDialogRecord reads it back.
+    bool RecordDialogs(const std::string& file);
+
     // Polls the control's text until it holds part or timeout seconds passed.
     bool WaitForText(const std::string& panelTitle, int control, const std::string& part,
                      double timeout, std::string* last = nullptr);
 
     static std::vector<Change> ReadWatchFile(const std::string& file);
+    // Each dialog recorded: kind ("file", "message", "dialog"), title, text.
+    static std::vector<std::vector<std::string>> ReadDialogRecord(const std::string& file);
 
   private:
     std::string dir_;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +124,53 @@ QDialog* OpenDialog() {
     return nullptr;
 }
 
+// The dialog as "dialog" and the record of shown dialogs give it: kind, title, text.
+QStringList Describe(QDialog* d) {
+    if (auto* box = qobject_cast<QMessageBox*>(d))
+        return {"message", box->windowTitle(), box->text()};
+    if (auto* f = qobject_cast<QFileDialog*>(d))
+        return {"file", f->windowTitle(), f->directory().absolutePath()};
+    return {"dialog", d->windowTitle(), QString()};
+}
+
+// The widget of the panel so titled that holds controls; a visible one wins.
+QWidget* FindPanel(const QString& title) {
+    QWidget* found = nullptr;
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (!IsOuterControlWidget(w) || PanelTitle(w) != title)
+            continue;
+        QWidget* panel = w->parentWidget();
+        while (panel && panel->windowTitle() != title)
+            panel = panel->parentWidget();
+        if (panel && (!found || (panel->isVisible() && !found->isVisible())))
+            found = panel;
+    }
+    return found;
+}
+
+// A control that the user could reach: shown, and not under a dialog or popup panel that holds
+// the input. Null, with the reason in *error, otherwise.
+QWidget* ReachableControl(const QStringList& fields, QString* error) {
+    bool ok = false;
+    const int number = fields[2].toInt(&ok);
+    QWidget* w = ok ? FindControl(fields[1], number) : nullptr;
+    if (!w) {
+        *error = QStringLiteral("no control %1 on panel \"%2\"").arg(fields[2], fields[1]);
+        return nullptr;
+    }
+    if (!w->isVisible()) {
+        *error =
+            QStringLiteral("control %1 on panel \"%2\" is not shown").arg(fields[2], fields[1]);
+        return nullptr;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != w->window()) {
+        *error = QStringLiteral("a dialog is open: \"%1\"").arg(modal->windowTitle());
+        return nullptr;
+    }
+    return w;
+}
+
 QFileDialog* OpenFileDialog() {
     if (auto* d = qobject_cast<QFileDialog*>(OpenDialog()))
         return d;
@@ -164,6 +212,8 @@ Driver::~Driver() {
         if (w.file)
             std::fclose(w.file);
     }
+    if (dialogRecord_)
+        std::fclose(dialogRecord_);
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -213,6 +263,14 @@ void Driver::Execute(const QStringList& fields) {
     } else if (command == QLatin1String("file") && fields.size() == 2) {
         const QString path = fields[1];
         StartWaiting([this, path](bool lastTry) { return ChooseFile(path, lastTry); });
+    } else if (command == QLatin1String("rdclick") && fields.size() == 2) {
+        RightDoubleClick(fields);
+    } else if (command == QLatin1String("type") && fields.size() == 4) {
+        Type(fields);
+    } else if (command == QLatin1String("enter") && fields.size() == 3) {
+        Enter(fields);
+    } else if (command == QLatin1String("dialogs") && fields.size() == 2) {
+        RecordDialogs(fields);
     } else if (command == QLatin1String("press") && fields.size() == 2) {
         const QString label = fields[1];
         StartWaiting([this, label](bool lastTry) { return PressButton(label, lastTry); });
@@ -270,20 +328,10 @@ void Driver::Error(const QString& reason) {
 }
 
 void Driver::Click(const QStringList& fields) {
-    bool ok = false;
-    const int number = fields[2].toInt(&ok);
-    QWidget* w = ok ? FindControl(fields[1], number) : nullptr;
+    QString error;
+    QWidget* w = ReachableControl(fields, &error);
     if (!w) {
-        Error(QStringLiteral("no control %1 on panel \"%2\"").arg(fields[2], fields[1]));
-        return;
-    }
-    if (!w->isVisible()) {
-        Error(QStringLiteral("control %1 on panel \"%2\" is not shown").arg(fields[2], fields[1]));
-        return;
-    }
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != w->window()) {
-        Error(QStringLiteral("a dialog is open: \"%1\"").arg(modal->windowTitle()));
+        Error(error);
         return;
     }
     Answer({"ok"});
@@ -350,13 +398,7 @@ bool Driver::DescribeDialog(bool lastTry) {
             Error(QStringLiteral("no dialog appeared"));
         return lastTry;
     }
-    if (auto* box = qobject_cast<QMessageBox*>(d)) {
-        Answer({"ok", "message", box->windowTitle(), box->text()});
-    } else if (auto* f = qobject_cast<QFileDialog*>(d)) {
-        Answer({"ok", "file", f->windowTitle(), f->directory().absolutePath()});
-    } else {
-        Answer({"ok", "dialog", d->windowTitle(), QString()});
-    }
+    Answer(QStringList{"ok"} + Describe(d));
     return true;
 }
 
@@ -429,6 +471,84 @@ bool Driver::PressButton(const QString& label, bool lastTry) {
     if (lastTry)
         Error(QStringLiteral("no dialog with a button \"%1\" appeared").arg(label));
     return lastTry;
+}
+
+void Driver::RightDoubleClick(const QStringList& fields) {
+    QWidget* panel = FindPanel(fields[1]);
+    if (!panel || !panel->isVisible()) {
+        Error(QStringLiteral("no panel \"%1\" is shown").arg(fields[1]));
+        return;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != panel->window()) {
+        Error(QStringLiteral("a dialog is open: \"%1\"").arg(modal->windowTitle()));
+        return;
+    }
+    for (int y = 2; y < panel->height(); y += 4) {
+        for (int x = 2; x < panel->width(); x += 4) {
+            if (panel->childAt(x, y))
+                continue;
+            Answer({"ok"});
+            QTimer::singleShot(0, this, [target = QPointer<QWidget>(panel), x, y] {
+                if (target)
+                    QTest::mouseDClick(target, Qt::RightButton, {}, QPoint(x, y));
+            });
+            return;
+        }
+    }
+    Error(QStringLiteral("panel \"%1\" has no free background").arg(fields[1]));
+}
+
+void Driver::Type(const QStringList& fields) {
+    QString error;
+    QWidget* w = ReachableControl(fields, &error);
+    if (!w) {
+        Error(error);
+        return;
+    }
+    w->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(w, fields[3]);
+    Answer({"ok"});
+}
+
+void Driver::Enter(const QStringList& fields) {
+    QString error;
+    QWidget* w = ReachableControl(fields, &error);
+    if (!w) {
+        Error(error);
+        return;
+    }
+    Answer({"ok"});
+    QTimer::singleShot(0, this, [target = QPointer<QWidget>(w)] {
+        if (target)
+            QTest::keyClick(target, Qt::Key_Return);
+    });
+}
+
+void Driver::RecordDialogs(const QStringList& fields) {
+    if (dialogRecord_)
+        std::fclose(dialogRecord_);
+    dialogRecord_ = std::fopen(fields[1].toLocal8Bit().constData(), "a");
+    if (!dialogRecord_) {
+        Error(QStringLiteral("cannot open ") + fields[1]);
+        return;
+    }
+    qApp->installEventFilter(this);
+    Answer({"ok"});
+}
+
+bool Driver::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && dialogRecord_) {
+        if (auto* d = qobject_cast<QDialog*>(watched); d && d->isWindow()) {
+            const QStringList fields = Describe(d);
+            QByteArray line;
+            for (int i = 0; i < fields.size(); ++i)
+                line += (i > 0 ? "\t" : "") + Escape(fields[i]);
+            std::fprintf(dialogRecord_, "%s\n", line.constData());
+            std::fflush(dialogRecord_);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace mirx_driver

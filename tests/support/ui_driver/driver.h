@@ -14,6 +14,14 @@
 //   file   <path>                 waits for a file dialog, types path into its file-name field
 //                                 and presses its accept button; ok once it closed
 //   press  <button text>          waits for a dialog holding that button and clicks it; ok
+//   rdclick <panel title>         ok, then a right double click on a spot of the panel's own
+//                                 background (from the event loop)
+//   type   <panel title> <ctrl> <text>
+//                                 gives the control the focus and types text as key presses; ok
+//   enter  <panel title> <ctrl>   ok, then Return pressed on the control (from the event loop)
+//   dialogs <file>                ok; from now on every dialog that is shown is appended to
+//                                 file as a line "<file|message|dialog>\t<title>\t<text>",
+//                                 each field escaped
 //
 // A panel is the widget whose title is <panel title> and that holds controls (widgets carrying
 // the properties "mirxPanel" and "mirxControl"). Failures answer "error <reason>". The waits
@@ -70,6 +78,11 @@ class Driver : public QObject {
     bool DescribeDialog(bool lastTry);
     bool ChooseFile(const QString& path, bool lastTry);
     bool PressButton(const QString& label, bool lastTry);
+    void RightDoubleClick(const QStringList& fields);
+    void Type(const QStringList& fields);
+    void Enter(const QStringList& fields);
+    void RecordDialogs(const QStringList& fields);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
@@ -80,6 +93,7 @@ class Driver : public QObject {
     QTimer look_;
     QTimer watchLook_;
     std::vector<Watch> watches_;
+    std::FILE* dialogRecord_ = nullptr;
 };
 
 }  // namespace mirx_driver
