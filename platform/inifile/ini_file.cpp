@@ -69,6 +69,18 @@ bool WriteProtected(const std::string& path, const struct stat& info) {
     return ::access(path.c_str(), W_OK) != 0 && errno == EACCES;
 }
 
+int ReplacedResult(mirx::utility::Replaced replaced) {
+    switch (replaced) {
+        case mirx::utility::Replaced::kDone:
+            return 0;
+        case mirx::utility::Replaced::kRenameFailed:
+            return INI_ERR_RENAME_FAILED;
+        case mirx::utility::Replaced::kWriteFailed:
+            break;
+    }
+    return INI_ERR_WRITE_FAILED;
+}
+
 int WriteFile(const char* pathName, const std::string& text) {
     const std::string target = mirx::utility::ResolvedTarget(pathName);
     struct stat info {};
@@ -86,15 +98,7 @@ int WriteFile(const char* pathName, const std::string& text) {
         return INI_ERR_CANNOT_CREATE;
 
     const int mode = exists ? static_cast<int>(info.st_mode) : -1;
-    switch (mirx::utility::WriteAndReplace(fd, tempPath, target, text, mode)) {
-        case mirx::utility::Replaced::kDone:
-            return 0;
-        case mirx::utility::Replaced::kRenameFailed:
-            return INI_ERR_RENAME_FAILED;
-        case mirx::utility::Replaced::kWriteFailed:
-            break;
-    }
-    return INI_ERR_WRITE_FAILED;
+    return ReplacedResult(mirx::utility::WriteAndReplace(fd, tempPath, target, text, mode));
 }
 
 constexpr int kPrivateMode = 0600;
@@ -115,15 +119,8 @@ int WritePrivateFile(const char* pathName, const std::string& text) {
         mirx::utility::CreateExclusiveFile(directory + "/" + kTempPrefix, tempPath, kPrivateMode);
     if (fd < 0)
         return INI_ERR_CANNOT_CREATE;
-    switch (mirx::utility::WriteAndReplace(fd, tempPath, pathName, text, kPrivateMode)) {
-        case mirx::utility::Replaced::kDone:
-            return 0;
-        case mirx::utility::Replaced::kRenameFailed:
-            return INI_ERR_RENAME_FAILED;
-        case mirx::utility::Replaced::kWriteFailed:
-            break;
-    }
-    return INI_ERR_WRITE_FAILED;
+    return ReplacedResult(
+        mirx::utility::WriteAndReplace(fd, tempPath, pathName, text, kPrivateMode));
 }
 
 template <typename Write>
