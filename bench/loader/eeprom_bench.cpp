@@ -3,13 +3,19 @@
 // Reports each run's wall time against the limit the line and the fixed pauses allow
 //   limit = bytes on the line x 10 bits / baud + pauses
 // (every frame and every answer is 36 bytes, and each frame waits for its answer), the share of
-// that limit reached, and the CPU time of the whole process (the sensor's thread included) as a
-// share of one core. The goal: 95% of the limit or better. A last row runs the backup on a line
-// that is not paced: the time each exchange costs beyond the line. With --window the loader's own
-// panels are shown on $DISPLAY (a real window, Xvfb for instance) instead of offscreen.
+// that limit reached, the share of a bare loop reached (block reads with plain termios calls on
+// the same line and sensor right after each run, in place of the exchanges, plus the pauses),
+// and the CPU time of the whole process (the sensor's thread included) as a share of one core.
+// The goal: 95% of the bare loop or better. A last row runs the backup on a line that is not
+// paced: the time each exchange costs beyond the line. With --window the loader's own panels are
+// shown on $DISPLAY (a real window, Xvfb for instance) instead of offscreen.
 //
 //   bench_loader_eeprom [--window] [rounds]
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,11 +46,61 @@ constexpr double kAfterRestartPause = 2.0;
 constexpr const char* kBackupDone = "Backup File has been created!";
 constexpr const char* kRestoreDone = "Backup File has been saved to EEPROM!";
 
+// A bare loop after each run lasts about this long, in whole exchanges up to a backup's.
+constexpr double kBareSeconds = 4.0;
+constexpr int kMostBareExchanges = 512;
+constexpr int kBareAnswerWaitMs = 1500;
+
 struct Run {
     double wall = 0;
     double cpu = 0;
+    double bareExchange = 0;  // seconds per exchange of the bare loops
     bool ok = true;
 };
+
+speed_t Speed(long baud) {
+    return baud == 115200 ? B115200 : B19200;
+}
+
+// Block reads, each waiting for its answer, with plain termios calls on the line the program
+// used: the limit that the line and the sensor's own answer time allow. Seconds per exchange, or
+// 0 when an answer did not come.
+double BareExchange(const mirx::sensor::Sensor& sensor, long baud) {
+    const int fd = open(sensor.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    cfsetispeed(&t, Speed(baud));
+    cfsetospeed(&t, Speed(baud));
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &t);
+    tcflush(fd, TCIOFLUSH);
+    const int exchanges =
+        std::clamp(static_cast<int>(kBareSeconds * baud / (2.0 * kFrameBytes * kBitsPerByte)), 1,
+                   kMostBareExchanges);
+    bool ok = true;
+    const double t0 = Timer();
+    for (int i = 0; ok && i < exchanges; ++i) {
+        BuildTxFrame(CMD_READ_BLOCK, 0, 0, EEPROMBlockAddress(i / 32 % kEEPROMPages, i % 32),
+                     kEEPROMBlockWords);
+        ok = write(fd, txBuf, kFrameBytes) == kFrameBytes;
+        unsigned char answer[kFrameBytes];
+        for (int got = 0; ok && got < kFrameBytes;) {
+            pollfd p{fd, POLLIN, 0};
+            const ssize_t r = poll(&p, 1, kBareAnswerWaitMs) > 0
+                                  ? read(fd, answer + got, sizeof answer - got)
+                                  : -1;
+            ok = r > 0;
+            got += ok ? static_cast<int>(r) : 0;
+        }
+    }
+    const double seconds = Timer() - t0;
+    close(fd);
+    return ok ? seconds / exchanges : 0;
+}
 
 template <typename F>
 Run Measure(F&& f, const char* success, int rounds, mirx::sensor::Sensor& sensor, int baudIdx) {
@@ -61,16 +117,23 @@ Run Measure(F&& f, const char* success, int rounds, mirx::sensor::Sensor& sensor
         run.wall += Timer() - t0;
         run.cpu += loader_bench::Cpu() - c0;
         run.ok = run.ok && loader_bench::StatusHolds(success);
+        // Right after the run, so that a change of load on the machine falls on both alike.
+        CloseCom(comPort);
+        sensor.PowerCycle();
+        const double bare = BareExchange(sensor, BaudIndexTable(baudIdx));
+        run.ok = run.ok && bare > 0;
+        run.bareExchange += bare;
     }
     run.wall /= rounds;
     run.cpu /= rounds;
+    run.bareExchange /= rounds;
     return run;
 }
 
-void Report(const char* name, long baud, const Run& run, double limit) {
-    std::printf("%-8s %7ld %9.3f %9.3f %7.1f%% %9.3f %7.1f%% %s\n", name, baud, run.wall, limit,
-                100.0 * limit / run.wall, run.cpu, 100.0 * run.cpu / run.wall,
-                run.ok ? "ok" : "FAILED");
+void Report(const char* name, long baud, const Run& run, double limit, double bare) {
+    std::printf("%-8s %7ld %9.3f %9.3f %7.1f%% %9.3f %7.1f%% %9.3f %7.1f%% %s\n", name, baud,
+                run.wall, limit, 100.0 * limit / run.wall, bare, 100.0 * bare / run.wall, run.cpu,
+                100.0 * run.cpu / run.wall, run.ok ? "ok" : "FAILED");
 }
 
 // The loader's own main panel with its firmware-update panel where the loader puts it, from the
@@ -112,12 +175,14 @@ int main(int argc, char** argv) {
         pageTable[i] = i;
 
     // Every exchange is a frame out and its answer back.
-    const double backupBytes = 512.0 * 2 * kFrameBytes;
-    const double restoreBytes = (16.0 + 512.0 + 1.0) * 2 * kFrameBytes;
+    const double backupExchanges = 512.0;
+    const double restoreExchanges = 16.0 + 512.0 + 1.0;
+    const double backupBytes = backupExchanges * 2 * kFrameBytes;
+    const double restoreBytes = restoreExchanges * 2 * kFrameBytes;
     const double restorePauses = 16 * kPrepareToWritePause + kAfterRestartPause;
 
-    std::printf("%-8s %7s %9s %9s %8s %9s %8s\n", "run", "baud", "wall s", "limit s", "of limit",
-                "cpu s", "of core");
+    std::printf("%-8s %7s %9s %9s %8s %9s %8s %9s %8s\n", "run", "baud", "wall s", "limit s",
+                "of limit", "bare s", "of bare", "cpu s", "of core");
     const struct {
         int index;
         long baud;
@@ -127,10 +192,12 @@ int main(int argc, char** argv) {
         profile.baud_index = rate.index;
         sensor->SetProfile(profile);
         const Run backup = Measure(ReadEEPROMBackup, kBackupDone, rounds, *sensor, rate.index);
-        Report("backup", rate.baud, backup, backupBytes * kBitsPerByte / rate.baud);
+        Report("backup", rate.baud, backup, backupBytes * kBitsPerByte / rate.baud,
+               backupExchanges * backup.bareExchange);
         const Run restore = Measure(WriteEEPROMBackup, kRestoreDone, rounds, *sensor, rate.index);
         Report("restore", rate.baud, restore,
-               restoreBytes * kBitsPerByte / rate.baud + restorePauses);
+               restoreBytes * kBitsPerByte / rate.baud + restorePauses,
+               restoreExchanges * restore.bareExchange + restorePauses);
     }
 
     // The same backup with the line not paced: what each exchange costs beyond the line time.
