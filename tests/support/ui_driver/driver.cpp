@@ -327,7 +327,7 @@ void Driver::Error(const QString& reason) {
     Answer({"error", reason});
 }
 
-void Driver::Click(const QStringList& fields) {
+void Driver::ActLater(const QStringList& fields, void (*act)(QWidget*)) {
     QString error;
     QWidget* w = ReachableControl(fields, &error);
     if (!w) {
@@ -335,12 +335,16 @@ void Driver::Click(const QStringList& fields) {
         return;
     }
     Answer({"ok"});
-    // What the click starts may run for long and open dialogs: it runs from the event loop, so
+    // What the input starts may run for long and open dialogs: it runs from the event loop, so
     // this driver keeps taking commands meanwhile.
-    QTimer::singleShot(0, this, [target = QPointer<QWidget>(w)] {
+    QTimer::singleShot(0, this, [target = QPointer<QWidget>(w), act] {
         if (target)
-            QTest::mouseClick(target, Qt::LeftButton);
+            act(target);
     });
+}
+
+void Driver::Click(const QStringList& fields) {
+    ActLater(fields, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); });
 }
 
 void Driver::Text(const QStringList& fields) {
@@ -512,17 +516,7 @@ void Driver::Type(const QStringList& fields) {
 }
 
 void Driver::Enter(const QStringList& fields) {
-    QString error;
-    QWidget* w = ReachableControl(fields, &error);
-    if (!w) {
-        Error(error);
-        return;
-    }
-    Answer({"ok"});
-    QTimer::singleShot(0, this, [target = QPointer<QWidget>(w)] {
-        if (target)
-            QTest::keyClick(target, Qt::Key_Return);
-    });
+    ActLater(fields, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
 }
 
 void Driver::RecordDialogs(const QStringList& fields) {

@@ -71,6 +71,8 @@ class Driver : public QObject {
     void LookAtWatches();
     void Answer(const QStringList& fields);
     void Error(const QString& reason);
+    // Answers at once, then gives the reachable control the input from the event loop.
+    void ActLater(const QStringList& fields, void (*act)(QWidget*));
 
     void Click(const QStringList& fields);
     void Text(const QStringList& fields);
