@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "platform/rs232/rs232.h"
 #include "platform/utility/utility.h"
 #include "scope/link/com232.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
+#include "scope/link/queries.h"
 #include "scope/state.h"
 #include "tests/scope_support/scope_fixture.h"
 #include "tests/support/pty_peer.h"
@@ -119,20 +123,43 @@ TEST_F(FrameExchange, StaleBytesAreFlushedBeforeTheRequest) {
     }
 }
 
-TEST_F(FrameExchange, AnAnswerForTheOtherSetDoesNotEndTheWait) {
-    ASSERT_EQ(SendFrame(kGetRAM, 0, PP), kFrameBytes);
-    ASSERT_EQ(Request().size(), static_cast<size_t>(kFrameBytes));
-    // A late answer to the request for set 1 is decoded first.
-    rxReady = 0;
-    ASSERT_TRUE(peer.Write(AnswerFrame(CMD_GET_RAM, 1, 0x0100)));
-    ASSERT_TRUE(WaitUntil([] { return rxReady == 1; }, kLimit));
-    ASSERT_EQ(rxResult, ANSWER_DATA);
-    ASSERT_TRUE(peer.Write(AnswerFrame(CMD_GET_RAM, 0, 0x0200)));
+// Answers decoded during a GET of set 0 that are not set 0's: each leaves the wait going on to
+// set 0's own answer.
+struct NotTheSet {
+    const char* name;
+    const Exchange* exchange;
+    uint16_t type;  // of the answer that comes first
+    uint16_t word2;
+    int kind;  // as the receive callback decodes it
+};
+// clang-format off
+constexpr NotTheSet kNotTheSet[] = {
+    {"GET RAM, a late answer for set 1",     &kGetRAM,    CMD_GET_RAM,             1, ANSWER_DATA},
+    {"GET RAM, a measurement answer",        &kGetRAM,    ANSWER_TYPE_MEASUREMENT, 0, ANSWER_MEASUREMENT},
+    {"GET EEPROM, a late answer for set 1",  &kGetEEPROM, CMD_GET_EEPROM,          1, ANSWER_DATA},
+    {"GET EEPROM, a measurement answer",     &kGetEEPROM, ANSWER_TYPE_MEASUREMENT, 0, ANSWER_MEASUREMENT},
+};
+// clang-format on
 
-    const AnswerWait w = AwaitAnswer(kGetRAM, 0);
-    ASSERT_TRUE(w.answered);
-    EXPECT_EQ(FrameWord(rxBuf, 2), 0);
-    EXPECT_EQ(PP[0], 0x0200 + 3);
+TEST_F(FrameExchange, AnAnswerThatIsNotTheSetsDoesNotEndTheWait) {
+    for (const NotTheSet& row : kNotTheSet) {
+        const Exchange& x = *row.exchange;
+        ASSERT_EQ(SendFrame(x, 0, PP), kFrameBytes) << row.name;
+        ASSERT_EQ(Request().size(), static_cast<size_t>(kFrameBytes)) << row.name;
+        // The other answer is decoded first.
+        rxReady = 0;
+        ASSERT_TRUE(peer.Write(AnswerFrame(row.type, row.word2, 0x0100))) << row.name;
+        ASSERT_TRUE(WaitUntil([] { return rxReady == 1; }, kLimit)) << row.name;
+        ASSERT_EQ(rxResult, row.kind) << row.name;
+        ASSERT_TRUE(peer.Write(AnswerFrame(x.command, 0, 0x0200))) << row.name;
+
+        const AnswerWait w = AwaitAnswer(x, 0);
+        ASSERT_TRUE(w.answered) << row.name;
+        EXPECT_EQ(rxResult, ANSWER_DATA) << row.name;
+        EXPECT_EQ(FrameWord(rxBuf, 1), x.command) << row.name;
+        EXPECT_EQ(FrameWord(rxBuf, 2), 0) << row.name;
+        EXPECT_EQ(PP[0], 0x0200 + 3) << row.name;
+    }
 }
 
 TEST_F(FrameExchange, WithoutASetTheFirstDataAnswerEndsTheWait) {
@@ -181,6 +208,60 @@ TEST_F(FrameExchange, ARawAnswerIsReadWholeAndTheCallbackComesBack) {
     // The callback is on the port again: a frame is decoded.
     ASSERT_TRUE(peer.Write(AnswerFrame(CMD_ECHO, 0, 0x0100)));
     EXPECT_TRUE(WaitUntil([] { return rxReady == 1; }, kLimit));
+}
+
+// A firmware text that comes byte by byte at the line's rate, as from a real sensor: the receive
+// callback would take its first 36 bytes for a frame, were it on the port meanwhile.
+TEST_F(FrameExchange, AFirmwareTextPacedAtTheLineRateIsReadWholeAndNoFrameIsDecoded) {
+    std::string text = "MIRX-75  Edge-Sensor  Firmware V3.24  Model 20650  4096 Pixel";
+    text.resize(kFirmwareTextLen, ' ');
+    const auto byteTime = std::chrono::microseconds(10 * 1000000 / BaudIndexTable(1));
+    bool requested = false;
+    std::thread sensorSide([&] {
+        requested = Request().size() == static_cast<size_t>(kFrameBytes);
+        if (!requested)
+            return;
+        for (char c : text) {
+            std::this_thread::sleep_for(byteTime);
+            if (!peer.Write(std::string_view(&c, 1)))
+                return;
+        }
+    });
+    rxReady = 0;
+    rxResult = ANSWER_NONE;
+    const int n = GetVERSIONInfo();
+    sensorSide.join();
+    ASSERT_TRUE(requested);
+    EXPECT_EQ(n, kFirmwareTextLen);
+    EXPECT_EQ(std::string(firmwareInfo), text);
+    EXPECT_EQ(rxReady, 0);
+    EXPECT_EQ(rxResult, ANSWER_NONE);
+}
+
+// The data blocks against the stand-in sensor, which paces its line at 10 bits a byte.
+class SensorExchange : public scope_test::ScopeFixture {};
+
+TEST_F(SensorExchange, ADataBlockAt9600BaudIsRead) {
+    StartWith({});
+    ASSERT_TRUE(started);
+    auto profile = sensor->GetProfile();
+    profile.baud_index = 0;
+    sensor->SetProfile(profile);
+    sensor->PowerCycle();
+    ASSERT_EQ(sensor->Baud(), 9600);
+    CloseCom(comPort);
+    ASSERT_EQ(InitRS232(comPort, 0), 0);
+    mirx::sensor::Curve curve{};
+    for (int i = 0; i < kVideoPoints; ++i)
+        curve[static_cast<size_t>(i)] = static_cast<uint16_t>(0x0300 + 7 * i);
+    sensor->SetCurve(mirx::sensor::kVideoLimitCurve, curve);
+
+    DetachRxCallback();
+    const int stored = ReadData64(0, mirx::sensor::kVideoLimitCurve);
+    AttachRxCallback();
+    ASSERT_EQ(stored, 1);
+    for (int i = 0; i < kData64Points; ++i)
+        EXPECT_EQ(eeVideoLimit[i], curve[static_cast<size_t>(i)]) << "point " << i;
 }
 
 }  // namespace
