@@ -10,11 +10,13 @@
 
 #include "platform/ui/ui.h"
 #include "scope/app/calibration.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
+#include "scope/link/app_calls.h"
 #include "scope/link/com232.h"
 #include "scope/link/hwinfo.h"
 #include "scope/link/queries.h"
+#include "scope/paraset.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "tests/scope_support/scope_fixture.h"
 
 namespace {
@@ -29,6 +31,9 @@ struct LateCase {
     std::function<bool()> notTaken;
 };
 
+// para0's first word before the GET: the sensor's set 0 differs from it (see below).
+uint16_t set0WordBefore;
+
 // Test names say the case; the bytes of the struct would say nothing.
 void PrintTo(const LateCase& c, std::ostream* os) {
     *os << c.name;
@@ -42,6 +47,13 @@ const LateCase kCases[] = {
      [] { return firmwareInfo[0] == '\0'; }},
     {"XFlashPageClear", [] { return ClearXFLASH(0x1100); }, "Timeout-RS-232...",
      [] { return std::strcmp(statusText, "Timeout-RS-232...") == 0; }},
+    {"GetFromEeprom",
+     [] {
+         set0WordBefore = para0.power;
+         PushGET(MEM_EEPROM, 0);
+         return para0.power == set0WordBefore ? 0 : 1;
+     },
+     "Timeout-RS-232...", [] { return para0.power == set0WordBefore; }},
 };
 
 class LateAnswer : public scope_test::ScopeFixture,
@@ -56,6 +68,9 @@ TEST_P(LateAnswer, TheWaitGivesUpAtItsLimitAndLeavesTheLateAnswer) {
     profile.pixel_count = 2048;
     profile.family = 102;
     sensor->SetProfile(profile);
+    auto set0 = sensor->Eeprom(0);
+    set0[0] = static_cast<uint16_t>(para0.power + 1);
+    sensor->SetEeprom(0, set0);
     auto faults = sensor->GetFaults();
     faults.delay = 2 * comTimeout;
     sensor->SetFaults(faults);
