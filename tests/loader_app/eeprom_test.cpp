@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,9 +104,13 @@ std::array<uint8_t, 36> Frame(uint16_t command, std::vector<uint16_t> words) {
 
 class EEPROMBackup : public loader_test::LoaderFixture {
   protected:
+    // The sensor's options beyond those of every case.
+    virtual void Configure(mirx::sensor::Options&) {}
+
     void SetUp() override {
         mirx::sensor::Options options;
         options.pacing = false;
+        Configure(options);
         StartWith(std::move(options));
         ASSERT_TRUE(sensor->WaitForFrames(1, 10.0));  // the start-up's firmware text
         startFrames = sensor->FrameCount();
@@ -213,6 +218,49 @@ TEST_F(EEPROMBackup, BackupFileHoldsTheSixteenPagesAsReadAndReadsBack) {
               0);
     EXPECT_TRUE(std::equal(back.begin(), back.end(), memory.begin()));
     EXPECT_TRUE(std::equal(memory.begin(), memory.end(), eepromImage));
+}
+
+// A sensor whose answers to the first and the last block read come 2 s late, well inside the
+// loader's wait for them.
+class LateBlockAnswers : public EEPROMBackup {
+  protected:
+    static constexpr double kLate = 2.0;
+
+    void Configure(mirx::sensor::Options& options) override {
+        options.on_frame = [this](const ReceivedFrame& f) {
+            mirx::sensor::Sensor* s = self.load();
+            if (!s)
+                return;
+            const bool late = f.Command() == CMD_READ_BLOCK &&
+                              (f.Word(2) == 0x1000 || f.Word(2) == 0x1000 + 4096 - 8);
+            mirx::sensor::Faults faults = s->GetFaults();
+            if (faults.delay != (late ? kLate : 0.0)) {
+                faults.delay = late ? kLate : 0.0;
+                s->SetFaults(faults);  // takes effect with this frame's answer
+            }
+        };
+    }
+    void SetUp() override {
+        EEPROMBackup::SetUp();
+        self = sensor.get();
+    }
+    void TearDown() override {
+        self = nullptr;
+        EEPROMBackup::TearDown();
+    }
+
+    std::atomic<mirx::sensor::Sensor*> self{nullptr};
+};
+
+TEST_F(LateBlockAnswers, StillGiveTheBackupFile) {
+    const DataMemory memory = Pattern(4);
+    sensor->SetMemory(memory);
+    const std::string before = StatusText();
+
+    ClickBackup(VAL_NEW_FILE_SELECTED, backupPath);
+    EXPECT_EQ(StatusText(), before + kReading + std::string(512, '.') + kBackupDone);
+    EXPECT_EQ(NewFrames().size(), 512u);
+    EXPECT_EQ(Slurp(backupPath), BackupText(memory));
 }
 
 TEST_F(EEPROMBackup, ReplacesAnExistingFileOnlyAfterTheConfirmation) {
