@@ -8,6 +8,7 @@
 // nothing until the second); from the second on a line without an answer ends the download.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,28 @@ struct DownloadCase {
     int recordsTaken;    // -1: every line that is not empty
     std::string ending;  // what follows the boot loader's replies
     bool reconnect;      // then "\n" and the sensor's firmware text
+    // Called from the sensor's thread for every record its boot loader takes, after the reply is
+    // on its way: faults for the records that follow.
+    void (*onRecord)(mirx::sensor::Sensor&, const mirx::sensor::BootRecord&) = nullptr;
 };
 
 // Record 10 of the sample firmware is a data record, well inside the file.
 std::vector<std::string> WithEmptyLineAfterTheTenth() {
     return WithEmptyLinesAt(10, 1);
+}
+
+// A short firmware: header, one data record, count and end record.
+std::vector<std::string> OneDataRecord() {
+    return mirx_sample::ImageRecords("MIRX-FW-324", 0x1000, 1, 16);
+}
+
+// Every reply after the first comes 2 s late, well inside the wait for it; the application the
+// end record starts answers in time again.
+void RepliesTwoSecondsLate(mirx::sensor::Sensor& sensor, const mirx::sensor::BootRecord& record) {
+    const bool end = record.text.size() > 1 && record.text[0] == 'S' && record.text[1] >= '7';
+    Faults faults = sensor.GetFaults();
+    faults.delay = end ? 0.0 : 2.0;
+    sensor.SetFaults(faults);
 }
 
 // clang-format off
@@ -81,6 +99,7 @@ const DownloadCase kDownloadCases[] = {
     {"FirstAndTenthUnanswered", [](Faults& f) { f.first_srecord_unanswered = true; f.srecord_unanswered = 10; }, SampleFirmware, 10, kNoAnswer, false},
     {"FirstUnansweredTenthRefused", [](Faults& f) { f.first_srecord_unanswered = true; f.srecord_error = 10; },  SampleFirmware, 10, kFailed,   false},
     {"FirstUnansweredEmptyAfterTheTenth", [](Faults& f) { f.first_srecord_unanswered = true; },       WithEmptyLineAfterTheTenth, 10, kNoAnswer, false},
+    {"RepliesTwoSecondsLate", [](Faults&) {},                                                         OneDataRecord, -1, kSuccess, true, RepliesTwoSecondsLate},
 };
 // clang-format on
 
@@ -88,13 +107,26 @@ void PrintTo(const DownloadCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Download : public UpdateFixture, public ::testing::WithParamInterface<DownloadCase> {};
+class Download : public UpdateFixture, public ::testing::WithParamInterface<DownloadCase> {
+  protected:
+    void TearDown() override {
+        self = nullptr;
+        UpdateFixture::TearDown();
+    }
+
+    // The sensor for the case's record hook, once it runs.
+    std::atomic<mirx::sensor::Sensor*> self{nullptr};
+};
 
 TEST_P(Download, EndsAsTheBootLoaderAnswers) {
     const DownloadCase& c = GetParam();
     Faults faults;
     c.faults(faults);
-    ASSERT_NO_FATAL_FAILURE(Start(faults));
+    ASSERT_NO_FATAL_FAILURE(Start(faults, [this, &c](const mirx::sensor::BootRecord& record) {
+        if (auto* s = self.load(); s && c.onRecord)
+            c.onRecord(*s, record);
+    }));
+    self = sensor.get();
     const std::vector<std::string> file = c.file();
     ASSERT_NO_FATAL_FAILURE(LoadPackage(0, 0, file));
 
