@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "loader/app/callbacks.h"
@@ -56,8 +55,7 @@ constexpr int kTextLen = 2 * MAX_PATHNAME_LEN + 512;
 // iniFilePath names a directory itself (the program's), which is then taken whole.
 void PopupDirectory(char (&dir)[MAX_DRIVENAME_LEN + MAX_DIRNAME_LEN]) {
     dir[0] = '\0';
-    std::error_code ec;
-    if (std::filesystem::is_directory(iniFilePath, ec)) {
+    if (IsDirectory(iniFilePath) == 1) {
         std::snprintf(dir, sizeof dir, "%s", iniFilePath);
         return;
     }

@@ -23,33 +23,16 @@ constexpr int kChildLeft = 7;
 constexpr uint16_t kFrameWords = 18;
 constexpr uint16_t kFrameSync = 0x0055;
 
-// The panels in load order, with where each handle goes and whether it hangs from the main panel.
-struct PanelLoad {
-    int resource;
-    int* handle;
-    bool child;
-};
+// The panels in load order, with where each handle goes and the parent it hangs from. The first
+// panel that does not load ends the start; nothing loaded so far is discarded.
+// clang-format off
 constexpr PanelLoad kPanelLoads[] = {
-    {RES_MAIN, &panelMain, false},
-    {RES_FWUD, &panelFwud, true},
-    {RES_INIFILE, &panelIniFile, true},
-    {RES_PASSWORD, &panelPassword, false},
+    {RES_MAIN,     &panelMain,     nullptr},
+    {RES_FWUD,     &panelFwud,     &panelMain},
+    {RES_INIFILE,  &panelIniFile,  &panelMain},
+    {RES_PASSWORD, &panelPassword, nullptr},
 };
-
-// The resource file lies beside the program, whatever the working directory. The first panel
-// that does not load ends the start; nothing loaded so far is discarded.
-bool LoadPanels() {
-    char dir[MAX_PATHNAME_LEN];
-    char uirPath[MAX_PATHNAME_LEN];
-    if (GetProjectDir(dir) < 0 || MakePathname(dir, kLoaderUirFile, uirPath) < 0)
-        return false;
-    for (const auto& p : kPanelLoads) {
-        *p.handle = LoadPanel(p.child ? panelMain : 0, uirPath, p.resource);
-        if (*p.handle < 0)
-            return false;
-    }
-    return true;
-}
+// clang-format on
 
 // Row 1 holds the backup groups for the whole run; row 2 the pages, 0 to 15 until a package
 // is read.
@@ -93,7 +76,7 @@ int StartLoader(int argc, char* argv[]) {
     if (InitRuntime(argc, argv) == 0)
         return -1;
     RegisterLoaderCallbacks();
-    if (!LoadPanels())
+    if (LoadProgramPanels(kLoaderUirFile, kPanelLoads) < 0)
         return -1;
     SetPanelAttribute(panelMain, ATTR_TITLE, kProgramTitle);
     SetPanelPos(panelFwud, kChildTop, kChildLeft);

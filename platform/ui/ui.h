@@ -143,6 +143,25 @@ int LoadPanel(int parent, const char* fileName, int resourceId);
 // Why the last LoadPanel failed (file, panel, control and fault), for messages; empty after a
 // load that worked.
 const char* LoadPanelErrorText();
+
+// One row of a program's start-up table of panels: the resource number, where the handle goes,
+// and where the parent's handle is (null for a top-level panel). The parent's handle is read when
+// the row's turn comes, so a parent loaded by an earlier row serves.
+struct PanelLoad {
+    int resource;
+    int* handle;
+    const int* parent;
+};
+// Loads the rows' panels in order from the resource file uirFile in the program's directory
+// (GetProjectDir), whatever the working directory. The first panel that does not load ends the
+// loading: its handle holds the negative code, the later rows are not loaded, and nothing loaded
+// so far is discarded. Returns 0, the failing panel's code, or UIE_FILE_NOT_FOUND when the
+// program's directory is unknown or the path does not fit.
+int LoadProgramPanels(const char* uirFile, const PanelLoad* loads, std::size_t count);
+template <std::size_t N>
+int LoadProgramPanels(const char* uirFile, const PanelLoad (&loads)[N]) {
+    return LoadProgramPanels(uirFile, loads, N);
+}
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 int DiscardPanel(int panel);  // children go with it

@@ -33,6 +33,11 @@ int IsRegularFile(const char* fileName) {
     return fileName != nullptr && stat(fileName, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
 }
 
+int IsDirectory(const char* pathName) {
+    struct stat st {};
+    return pathName != nullptr && stat(pathName, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
 int SetFileAttrs(const char* fileName, int readOnly, int /*system*/, int /*hidden*/,
                  int /*archive*/) {
     if (fileName == nullptr)

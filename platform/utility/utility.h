@@ -50,6 +50,10 @@ int GetFileInfo(const char* fileName, long* fileSize);
 // something else: a directory, a FIFO, a device or a socket. Nothing is opened.
 int IsRegularFile(const char* fileName);
 
+// 1 when the path names a directory (a symbolic link followed), 0 when it is missing or something
+// else. Nothing is opened.
+int IsDirectory(const char* pathName);
+
 // File attribute bits, as the programs pass them.
 inline constexpr int FILE_ATTR_READ_ONLY = 0x1;
 inline constexpr int FILE_ATTR_HIDDEN = 0x2;

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int kTableWords = 1024;
+constexpr uint16_t kModelWithShortTable = 400;
+constexpr uint16_t kLinOffset = 32767;
 constexpr int kPageWords = 256;
 constexpr int kBlockWords = 8;
 constexpr uint16_t kFirstClearable = 0x1100;  // page 1: page 0 is never cleared
@@ -37,6 +39,7 @@ constexpr int kSlopeItem = 5;  // the fifth header item after the marker: the um
 
 int serviceMode = 0;
 char calibFilePath[MAX_PATHNAME_LEN];
+char linFilePath[MAX_PATHNAME_LEN];
 
 bool MarkerIs(const char* word, const char* marker) {
     return std::strncmp(word, marker, 8) == 0;
@@ -70,6 +73,12 @@ bool ReadHeader(ScanFileHandle* file) {
     return true;
 }
 
+// The popup of both table readers: a file to load, filtered to "*.dat", "XF-LINEAR.DAT" offered.
+bool ChooseTableFile(const char* title, char* path) {
+    return FileSelectPopup(popupDir, "XF-LINEAR.DAT", "*.dat", title, VAL_LOAD_BUTTON, 0, 1, 1, 1,
+                           path) > 0;
+}
+
 int PageOf(uint16_t address) {
     return (address - kDataMemoryBase) / kPageWords;
 }
@@ -77,10 +86,8 @@ int PageOf(uint16_t address) {
 }  // namespace
 
 int ReadCalibrationDataFromFile(char* path, uint16_t* table) {
-    if (FileSelectPopup(popupDir, "XF-LINEAR.DAT", "*.dat", "MIRX-75-Calibration-File",
-                        VAL_LOAD_BUTTON, 0, 1, 1, 1, path) <= 0) {
+    if (!ChooseTableFile("MIRX-75-Calibration-File", path))
         return 0;
-    }
     ScanFileHandle* file = OpenScanFile(path);
     char word[64];
     // Without "[HEADER]" the header lines are not read and the next word must be "[XFLASH]".
@@ -95,6 +102,20 @@ int ReadCalibrationDataFromFile(char* path, uint16_t* table) {
         result = 1;
     }
     CloseScanFile(file);
+    return result;
+}
+
+int ReadLinDataFromFile() {
+    if (!ChooseTableFile("MIRX-75-Series-Linearisation-File", linFilePath))
+        return 1;
+    const int count = sensorModel == kModelWithShortTable ? kTableWords : kLinTableWords;
+    uint16_t values[kLinTableWords];
+    const int result = FileToArray(linFilePath, values, VAL_UNSIGNED_SHORT_INTEGER, count, 1,
+                                   VAL_GROUPS_TOGETHER, VAL_GROUPS_AS_ROWS, VAL_ASCII);
+    if (result == 0) {
+        for (int i = 0; i < count; ++i)
+            linTable[i] = static_cast<uint16_t>(values[i] + kLinOffset);
+    }
     return result;
 }
 

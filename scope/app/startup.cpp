@@ -38,35 +38,16 @@ void CopyText(char (&dst)[kTextLen + 1], const char* text) {
 }
 
 // The panels in load order, with where each handle goes and the parent it hangs from.
-struct PanelLoad {
-    int resource;
-    int* handle;
-    bool child;
-};
 // clang-format off
 constexpr PanelLoad kPanelLoads[] = {
-    {RES_MAIN,    &panelMain,    false},
-    {RES_PARA1,   &panelPara1,   true},
-    {RES_PARA2,   &panelPara2,   true},
-    {RES_DIAG,    &panelDiag,    true},
-    {RES_CALIB,   &panelCalib,   true},
-    {RES_CONNECT, &panelConnect, true},
+    {RES_MAIN,    &panelMain,    nullptr},
+    {RES_PARA1,   &panelPara1,   &panelMain},
+    {RES_PARA2,   &panelPara2,   &panelMain},
+    {RES_DIAG,    &panelDiag,    &panelMain},
+    {RES_CALIB,   &panelCalib,   &panelMain},
+    {RES_CONNECT, &panelConnect, &panelMain},
 };
 // clang-format on
-
-// The resource file lies beside the program, whatever the working directory.
-bool LoadPanels() {
-    char dir[MAX_PATHNAME_LEN];
-    char uirPath[MAX_PATHNAME_LEN];
-    if (GetProjectDir(dir) < 0 || MakePathname(dir, kScopeUirFile, uirPath) < 0)
-        return false;
-    for (const auto& p : kPanelLoads) {
-        *p.handle = LoadPanel(p.child ? panelMain : 0, uirPath, p.resource);
-        if (*p.handle < 0)
-            return false;
-    }
-    return true;
-}
 
 void PlaceChildPanels() {
     for (int panel : {panelPara1, panelPara2, panelDiag, panelCalib}) {
@@ -214,7 +195,7 @@ int StartScope(int argc, char* argv[]) {
     if (InitRuntime(argc, argv) == 0)
         return -1;
     RegisterScopeCallbacks();
-    if (!LoadPanels())
+    if (LoadProgramPanels(kScopeUirFile, kPanelLoads) < 0)
         return -1;
     PlaceChildPanels();
     InitDefaultValues();

@@ -16,6 +16,7 @@
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "tests/loader_support/loader_fixture.h"
+#include "tests/support/resource_file.h"
 
 namespace {
 
@@ -183,6 +184,24 @@ TEST(WholeProgramWithoutResourceFile, EndsWithMinusOneBeforeAnyPanelShows) {
     EXPECT_EQ(WinMain(1, argv), -1);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible());
+}
+
+// The password panel comes last: the three before it are loaded and kept, none is shown.
+TEST(WholeProgramWithoutItsLastPanel, EndsWithMinusOneAndKeepsWhatItLoaded) {
+    loader_test::ProgramDir dir;
+    dir.Write(kLoaderUirFile,
+              mirx_test::WithoutPanel(mirx_test::LoadResourceFile(kLoaderUirFile), RES_PASSWORD));
+    setenv("MIRX_COM1", "/nonexistent/mirx-loader-test-port", 1);
+    char arg0[] = "QuilletV41";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(WinMain(1, argv), -1);
+    EXPECT_EQ(panelPassword, UIE_RESOURCE_NOT_FOUND);
+    for (int panel : {panelMain, panelFwud, panelIniFile}) {
+        EXPECT_EQ(PanelAttr(panel, ATTR_VISIBLE), 0) << panel;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible());
+    DiscardPanel(panelMain);
 }
 
 }  // namespace

@@ -229,6 +229,38 @@ TEST(FileInfo, OnlyARegularFileIsOneWhereverALinkLeads) {
     EXPECT_EQ(IsRegularFile(nullptr), 0);
 }
 
+// A package popup opens in the directory a path names; a file, or a link to one, is no directory.
+TEST(FileInfo, OnlyADirectoryIsOneWhereverALinkLeads) {
+    TempDir dir;
+    const std::string file = dir.File("data.dat", "x");
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir.path() / "sub");
+    fs::create_symlink(dir.path() / "sub", dir.path() / "to-sub");
+    fs::create_symlink(file, dir.path() / "to-file");
+    fs::create_symlink(dir.path() / "missing", dir.path() / "dangling");
+    // clang-format off
+    const struct { std::string path; int directory; } cases[] = {
+        {dir.path().string(),                   1},
+        {(dir.path() / "sub").string(),         1},
+        {(dir.path() / "sub/").string(),        1},
+        {(dir.path() / "to-sub").string(),      1},
+        {"/",                                   1},
+        {file,                                  0},
+        {(dir.path() / "to-file").string(),     0},
+        {fifo,                                  0},
+        {"/dev/null",                           0},
+        {(dir.path() / "missing").string(),     0},
+        {(dir.path() / "dangling").string(),    0},
+        {(dir.path() / "data.dat/sub").string(), 0},
+        {"",                                    0},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDirectory(c.path.c_str()), c.directory) << c.path;
+    EXPECT_EQ(IsDirectory(nullptr), 0);
+}
+
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
     stat(path.c_str(), &st);

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/formatio/formatio.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/colors.h"
 #include "scope/link/com232.h"
+#include "scope/link/hwinfo.h"
 #include "scope/paraset.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"
@@ -44,6 +46,28 @@ std::string CalibrationText(int values, const char* first = "[HEADER]",
     return t + TableText(values);
 }
 
+// count values of a linearisation file, the edges of the 16-bit range first, then a spread.
+std::vector<uint16_t> LinValues(int count) {
+    std::vector<uint16_t> v(static_cast<std::size_t>(count));
+    const uint16_t edges[] = {0, 1, 32767, 32768, 32769, 65534, 65535};
+    for (int i = 0; i < count; ++i)
+        v[i] = i < 7 ? edges[i] : static_cast<uint16_t>(i * 97 + 11);
+    return v;
+}
+
+// The values as one line, separated as given, with a CR LF end.
+std::string LinText(const std::vector<uint16_t>& values, const char* separator = "\t") {
+    std::string t;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        t += (i ? separator : "") + std::to_string(values[i]);
+    return t + "\r\n";
+}
+
+// What a value of the file becomes in the table.
+uint16_t Shifted(uint16_t value) {
+    return static_cast<uint16_t>((value + 32767) % 65536);
+}
+
 class Calibration : public scope_test::ScopeFixture {
   protected:
     // The service state outlives a test's panels: it is switched until the button shows.
@@ -52,6 +76,13 @@ class Calibration : public scope_test::ScopeFixture {
              ++tries)
             RaiseEvent(panelCalib, CALIB_HWINFO, EVENT_RIGHT_DOUBLE_CLICK);
         ASSERT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_VISIBLE), 1);
+    }
+    // Writes the linearisation file, answers its popup with it and reads it.
+    int ReadLin(const std::string& text) {
+        const std::string path = programDir->File("LIN.DAT");
+        std::ofstream(path, std::ios::binary) << text;
+        ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, path});
+        return ReadLinDataFromFile();
     }
     void Load(const std::string& text) {
         const std::string path = programDir->File("XF-LINEAR.DAT");
@@ -157,6 +188,128 @@ TEST_F(Calibration, AFifoIsRefusedWithoutWaitingForAWriter) {
     EXPECT_EQ(line, "No Calibration-Data-File selected!");
     EXPECT_EQ(linTable[0], 77);
     EXPECT_EQ(Attr(panelCalib, CALIB_WRITE_XFLASH, ATTR_DIMMED), 1);
+}
+
+// A model 400 takes 1024 values, any other model 2048; each is shifted by 32767 into the table,
+// and the words beyond what was read keep their values.
+TEST_F(Calibration, TheLinearisationReaderFillsTheTableForTheModel) {
+    StartWithoutSensor();
+    struct Case {
+        const char* name;
+        uint16_t model;
+        int count;
+        const char* separator;
+    };
+    const Case cases[] = {
+        {"model 400", 400, 1024, "\t"},
+        {"the start-up model", 80, 2048, "\t"},
+        {"the stand-in's model", 20650, 2048, "\t"},
+        {"model 401", 401, 2048, "\t"},
+        {"one value a line", 400, 1024, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sensorModel = c.model;
+        std::fill(std::begin(linTable), std::end(linTable), uint16_t{77});
+        ui_inspect::ClearPopupsShown();
+        const std::vector<uint16_t> values = LinValues(c.count);
+        EXPECT_EQ(ReadLin(LinText(values, c.separator)), 0);
+        for (int i = 0; i < c.count; ++i)
+            ASSERT_EQ(linTable[i], Shifted(values[i])) << i;
+        for (int i = c.count; i < kLinTableWords; ++i)
+            ASSERT_EQ(linTable[i], 77) << i;
+        ASSERT_EQ(ui_inspect::PopupsShown().size(), 1u);
+        EXPECT_EQ(ui_inspect::PopupsShown()[0].kind, "file");
+        EXPECT_EQ(ui_inspect::PopupsShown()[0].title, "MIRX-75-Series-Linearisation-File");
+    }
+    // The same popup as the calibration file's but for its title.
+    const ui_inspect::PopupShown lin = ui_inspect::PopupsShown().at(0);
+    ui_inspect::ClearPopupsShown();
+    ui_inspect::QueuePopupAnswer({VAL_NO_FILE_SELECTED, ""});
+    RaiseEvent(panelCalib, CALIB_SELECT_FILE, EVENT_COMMIT);
+    ASSERT_EQ(ui_inspect::PopupsShown().size(), 1u);
+    EXPECT_EQ(ui_inspect::PopupsShown()[0].title, "MIRX-75-Calibration-File");
+    EXPECT_EQ(lin.text, ui_inspect::PopupsShown()[0].text);
+    EXPECT_EQ(lin.button, ui_inspect::PopupsShown()[0].button);
+    EXPECT_EQ(linTable[0], 32767);  // 0
+    EXPECT_EQ(linTable[2], 65534);  // 32767
+    EXPECT_EQ(linTable[3], 65535);  // 32768
+    EXPECT_EQ(linTable[4], 0);      // 32769
+    EXPECT_EQ(linTable[6], 32766);  // 65535
+}
+
+// A file that does not hold exactly the model's count of 16-bit values is refused whole with the
+// reader's code, and so is a cancelled popup (1); the table keeps what it held.
+TEST_F(Calibration, TheLinearisationReaderRefusesAFileThatIsNotWhole) {
+    StartWithoutSensor();
+    std::string notANumber = LinText(LinValues(2048));
+    notANumber.replace(notANumber.find('\t'), 1, "\tx");
+    std::string outOfRange = LinText(LinValues(2047)) + "65536\r\n";
+    std::string negative = "-1\t" + LinText(LinValues(1023));
+    struct Case {
+        const char* name;
+        uint16_t model;
+        std::string text;
+        int result;
+    };
+    const Case cases[] = {
+        {"one short of 1024", 400, LinText(LinValues(1023)), FMTIO_ERR_TOO_FEW},
+        {"one short of 2048", 80, LinText(LinValues(2047)), FMTIO_ERR_TOO_FEW},
+        {"1024 where 2048 are read", 80, LinText(LinValues(1024)), FMTIO_ERR_TOO_FEW},
+        {"empty", 80, "", FMTIO_ERR_TOO_FEW},
+        {"one past 1024", 400, LinText(LinValues(1025)), FMTIO_ERR_TOO_MANY},
+        {"2048 where 1024 are read", 400, LinText(LinValues(2048)), FMTIO_ERR_TOO_MANY},
+        {"a word that is no number", 80, notANumber, FMTIO_ERR_NOT_A_NUMBER},
+        {"a calibration file", 80, CalibrationText(1024), FMTIO_ERR_NOT_A_NUMBER},
+        {"a value past 16 bits", 80, outOfRange, FMTIO_ERR_OUT_OF_RANGE},
+        {"a negative value", 400, negative, FMTIO_ERR_OUT_OF_RANGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sensorModel = c.model;
+        std::fill(std::begin(linTable), std::end(linTable), uint16_t{77});
+        EXPECT_EQ(ReadLin(c.text), c.result);
+        EXPECT_EQ(std::count(std::begin(linTable), std::end(linTable), 77), kLinTableWords);
+    }
+
+    std::fill(std::begin(linTable), std::end(linTable), uint16_t{77});
+    ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, programDir->File("missing.dat")});
+    EXPECT_EQ(ReadLinDataFromFile(), FMTIO_ERR_CANNOT_OPEN);
+    ui_inspect::QueuePopupAnswer({VAL_NO_FILE_SELECTED, ""});
+    EXPECT_EQ(ReadLinDataFromFile(), 1);
+    mirx_test::WriterlessFifo fifo(programDir->File("LIN.FIFO"));
+    ASSERT_TRUE(fifo.Made());
+    ui_inspect::QueuePopupAnswer({VAL_EXISTING_FILE_SELECTED, fifo.path()});
+    EXPECT_EQ(ReadLinDataFromFile(), FMTIO_ERR_READ_FAILED);
+    EXPECT_FALSE(fifo.Rescued()) << "the open waited for a writer";
+    EXPECT_EQ(std::count(std::begin(linTable), std::end(linTable), 77), kLinTableWords);
+}
+
+// Programming sends words 0 to 1023 only, whatever the linearisation file put beyond them.
+TEST_F(Calibration, ProgrammingALinearisationTableSendsItsFirst1024Words) {
+    StartWith({});
+    Load(CalibrationText(1024));
+    ASSERT_NE(sensorModel, 400);
+    const std::vector<uint16_t> values = LinValues(2048);
+    ASSERT_EQ(ReadLin(LinText(values)), 0);
+    auto before = sensor->Memory();
+    RaiseEvent(panelCalib, CALIB_WRITE_XFLASH, EVENT_COMMIT);
+    const auto frames = NewFrames();
+    ASSERT_EQ(frames.size(), 4u + 128u);
+    for (int b = 0; b < 128; ++b) {
+        const auto& f = frames[4 + b];
+        ASSERT_EQ(f.Command(), 182);
+        EXPECT_EQ(f.Word(2), 0x1800 + 8 * b);
+        for (int w = 0; w < 8; ++w)
+            ASSERT_EQ(f.Word(4 + w), Shifted(values[8 * b + w])) << b << " " << w;
+    }
+    const auto memory = sensor->Memory();
+    for (int i = 0; i < 1024; ++i) {
+        ASSERT_EQ(memory[0x800 + i], Shifted(values[i])) << i;
+        before[0x800 + i] = memory[0x800 + i];
+    }
+    EXPECT_TRUE(memory == before) << "words outside pages 8 to 11 changed";
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Writing X-FLASH-PAGE: 11 ... OK!");
 }
 
 TEST_F(Calibration, ProgrammingClearsAndWritesPagesEightToEleven) {

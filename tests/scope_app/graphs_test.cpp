@@ -24,6 +24,8 @@ class RollGraph : public scope_test::ScopeFixture {
     void SetUp() override {
         StartWithoutSensor();
         pixelCount = 4096;
+        // Start-up leaves the history as the process began it: empty, as each test needs it.
+        std::fill(std::begin(rollBuffer), std::end(rollBuffer), 0.0);
     }
     void Sample(int S, int U, int L, int v) {
         para0.teachValue = static_cast<uint16_t>(S);

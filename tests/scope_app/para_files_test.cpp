@@ -62,6 +62,8 @@ TEST_F(Files, ClosingTheMainPanelWritesTheSettings) {
     mirx_test::ClosePanelWindow(panelMain);
     const std::string text = Slurp(Path("MIRX-Scope.ini"));
     EXPECT_EQ(text.rfind("[CONNECTION]\r\nCOM Port = 1\r\n", 0), 0u);
+    // The close asked the event loop to end; that request is taken here, not by a later test.
+    EXPECT_EQ(RunUserInterface(), 0);
     started = false;  // the close handler closed the port already
     EndScope();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
@@ -19,6 +20,7 @@
 #include "scope/scope_uir.h"
 #include "scope/state.h"
 #include "tests/scope_support/scope_fixture.h"
+#include "tests/support/resource_file.h"
 
 namespace {
 
@@ -255,6 +257,24 @@ TEST_F(WholeProgram, ClosingDuringRunStopsTheLoopAndEnds) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(stateAfterClose, 1);
     EXPECT_GE(sensor->FrameCount(), framesAtRun + 3);
+}
+
+// The connect popup comes last: the five before it are loaded and kept, none is shown.
+TEST(WholeProgramWithoutItsLastPanel, EndsWithMinusOneAndKeepsWhatItLoaded) {
+    scope_test::ProgramDir dir;
+    dir.Write(kScopeUirFile,
+              mirx_test::WithoutPanel(mirx_test::LoadResourceFile(kScopeUirFile), RES_CONNECT));
+    setenv("MIRX_COM1", "/nonexistent/mirx-scope-test-port", 1);
+    char arg0[] = "MIRX-ScopeV324";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(WinMain(1, argv), -1);
+    EXPECT_EQ(panelConnect, UIE_RESOURCE_NOT_FOUND);
+    for (int panel : {panelMain, panelPara1, panelPara2, panelDiag, panelCalib}) {
+        EXPECT_EQ(scope_test::PanelAttr(panel, ATTR_VISIBLE), 0) << panel;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible());
+    DiscardPanel(panelMain);
 }
 
 }  // namespace

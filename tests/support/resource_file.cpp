@@ -41,6 +41,17 @@ QJsonObject FindControl(const QJsonObject& panel, int id) {
     return {};
 }
 
+std::string WithoutPanel(const QJsonObject& uir, int resource) {
+    QJsonArray panels;
+    for (const auto& p : uir["panels"].toArray()) {
+        if (p.toObject()["resource"].toInt() != resource)
+            panels.append(p);
+    }
+    QJsonObject without = uir;
+    without["panels"] = panels;
+    return QJsonDocument(without).toJson().toStdString();
+}
+
 std::set<std::string> CallbackNames(const QJsonObject& uir) {
     std::set<std::string> named;
     for (const auto& p : uir["panels"].toArray()) {

@@ -15,6 +15,8 @@ QJsonObject LoadResourceFile(const std::string& name);
 // The panel of that resource number, the control of that ID; empty when there is none.
 QJsonObject FindPanel(const QJsonObject& uir, int resource);
 QJsonObject FindControl(const QJsonObject& panel, int id);
+// The file's text without the panel of that resource number, for a start that fails part way.
+std::string WithoutPanel(const QJsonObject& uir, int resource);
 // Every callback name the file gives, to panels and controls alike.
 std::set<std::string> CallbackNames(const QJsonObject& uir);
 
