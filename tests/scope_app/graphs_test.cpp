@@ -24,6 +24,8 @@ class RollGraph : public scope_test::ScopeFixture {
     void SetUp() override {
         StartWithoutSensor();
         pixelCount = 4096;
+        // The history a new process starts with, whatever an earlier test plotted.
+        std::fill(std::begin(rollBuffer), std::end(rollBuffer), 0.0);
     }
     void Sample(int S, int U, int L, int v) {
         para0.teachValue = static_cast<uint16_t>(S);
