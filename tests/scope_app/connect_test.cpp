@@ -182,8 +182,9 @@ TEST_F(Connect, ResultsOfTheSequence) {
         faults.silent = step.silent;
         sensor->SetFaults(faults);
         EXPECT_EQ(InitRS232DataExchange(comPort), step.result);
-        if (step.status)
+        if (step.status) {
             EXPECT_STREQ(statusText, step.status);
+        }
     }
 }
 

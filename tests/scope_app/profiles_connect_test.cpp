@@ -10,10 +10,10 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
-#include "scope/scope_uir.h"
 #include "scope/app/startup.h"
-#include "scope/state.h"
 #include "scope/link/hwinfo.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "tests/scope_support/scope_fixture.h"
 
 namespace {
