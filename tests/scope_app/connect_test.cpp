@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,11 @@ struct PixelCase {
     double lastAxis;
     double videoAxisMax;
 };
+
+void PrintTo(const PixelCase& c, std::ostream* os) {
+    *os << "family " << c.family << ", " << c.pixels << " pixels";
+}
+
 class HardwarePixels : public Connect, public ::testing::WithParamInterface<PixelCase> {};
 
 TEST_P(HardwarePixels, PixelAxisByCount) {
