@@ -11,14 +11,14 @@ inline constexpr int RES_MAIN = 3;
 inline constexpr int RES_PASSWORD = 4;
 
 // Firmware-update panel.
-inline constexpr int FWUD_COMPORT = 3;     // COM port number, u16
-inline constexpr int FWUD_BAUDINDEX = 4;   // baud index 0 to 4, u16
-inline constexpr int FWUD_READFW = 5;      // operation buttons 5, 6, 7, 12, 13: dimmed while busy
+inline constexpr int FWUD_COMPORT = 3;    // COM port number, u16
+inline constexpr int FWUD_BAUDINDEX = 4;  // baud index 0 to 4, u16
+inline constexpr int FWUD_READFW = 5;     // operation buttons 5, 6, 7, 12, 13: dimmed while busy
 inline constexpr int FWUD_ARM = 6;
 inline constexpr int FWUD_CONNECT = 7;
-inline constexpr int FWUD_DISARM = 8;      // never dimmed: it must act while an update runs
+inline constexpr int FWUD_DISARM = 8;  // never dimmed: it must act while an update runs
 inline constexpr int FWUD_CLEAR = 9;
-inline constexpr int FWUD_STATUS = 10;     // status box: every loader text is appended here
+inline constexpr int FWUD_STATUS = 10;  // status box: every loader text is appended here
 inline constexpr int FWUD_READEEPROM = 12;
 inline constexpr int FWUD_SAVEEEPROM = 13;
 inline constexpr int FWUD_EEPROMFILE = 14;  // path of the current EEPROM backup file

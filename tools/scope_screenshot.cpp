@@ -12,10 +12,10 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
-#include "scope/scope_uir.h"
 #include "scope/app/startup.h"
-#include "scope/state.h"
 #include "scope/app/transfer.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "sensor/sensor.h"
 
 int main(int argc, char** argv) {

@@ -3,8 +3,8 @@
 #include "platform/ui/ui.h"
 #include "scope/app/callbacks.h"
 #include "scope/app/colors.h"
-#include "scope/control_attributes.h"
 #include "scope/app/help.h"
+#include "scope/control_attributes.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"
 

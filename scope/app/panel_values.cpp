@@ -5,9 +5,9 @@
 
 #include "platform/ui/ui.h"
 #include "scope/app/colors.h"
-#include "scope/control_attributes.h"
 #include "scope/app/displays.h"
 #include "scope/app/graphs.h"
+#include "scope/control_attributes.h"
 #include "scope/paraset.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"

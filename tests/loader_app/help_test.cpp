@@ -2,6 +2,7 @@
 // popup; the editor's controls and the password field have none.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "loader/loader_uir.h"
@@ -17,6 +18,10 @@ struct HelpCase {
     int control;
     const char* text;
 };
+
+void PrintTo(const HelpCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const HelpCase kHelpCases[] = {

@@ -218,6 +218,10 @@ struct MissingKeyCase {
     const char* shownControlText;  // what the control of that key shows, "" for none
 };
 
+void PrintTo(const MissingKeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MissingKey : public PackageFile, public ::testing::WithParamInterface<MissingKeyCase> {};
 
 TEST_P(MissingKey, GetsItsStandInAndMakesThePackageIncomplete) {
@@ -351,6 +355,10 @@ struct NameCase {
     const char* makeFile;  // created relative to the program directory, "" for none
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RefusedName : public PackageFile, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(RefusedName, IsReportedLikeAMissingFile) {
@@ -399,6 +407,10 @@ struct LengthCase {
     int joinedLen;  // length of directory + "/" + firmware name; 0: in the program directory
     bool complete;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ValueLength : public PackageFile, public ::testing::WithParamInterface<LengthCase> {};
 

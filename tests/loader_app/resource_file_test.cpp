@@ -1,5 +1,7 @@
 // The delivered resource file holds every control the loader addresses, of the right kind, value
 // type and callback, and every callback it names is one the program has.
+#include "tests/support/resource_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -10,7 +12,6 @@
 #include "loader/app/callbacks.h"
 #include "loader/loader_uir.h"
 #include "platform/ui/ui.h"
-#include "tests/support/resource_file.h"
 
 namespace {
 

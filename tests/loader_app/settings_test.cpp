@@ -193,6 +193,10 @@ struct ReadCase {
     std::string eepromPath;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 constexpr int kLeftBefore = 200;
 constexpr int kTopBefore = 150;
 constexpr int kPortBefore = 9;

@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <ostream>
 
 #include "loader/app/password_file.h"
 #include "tests/loader_e2e/e2e_support.h"
@@ -168,6 +169,10 @@ struct RefusedCase {
     const char* second;  // null: no second prompt comes
     const char* reason;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const RefusedCase kRefusedCases[] = {
     {"Empty", "", nullptr, "must not be empty"},

@@ -54,11 +54,13 @@ std::string SentText(const mirx::sensor::Sensor& sensor, int n) {
     return text;
 }
 
-// Counts a zero-time timer's firing: it fires only while events are processed.
+// Counts a zero-time timer's firing: it fires only while events are processed. The timer goes
+// with the count.
 struct PostedEvent {
     int fired = 0;
+    QObject owner;
     PostedEvent() {
-        QTimer::singleShot(0, QCoreApplication::instance(), [this] { ++fired; });
+        QTimer::singleShot(0, &owner, [this] { ++fired; });
     }
 };
 

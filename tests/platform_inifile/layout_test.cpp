@@ -1,4 +1,5 @@
 // The written text, byte for byte, and what reads back from it.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,10 @@ struct EscapeCase {
     std::string written;  // between the quotes
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Escapes : public IniFileTest, public ::testing::WithParamInterface<EscapeCase> {};
 
 TEST_P(Escapes, AreWrittenAndUndone) {
@@ -138,6 +143,10 @@ struct LongCase {
     std::size_t length;
     std::vector<std::string> tags;  // the items written
 };
+
+void PrintTo(const LongCase& c, std::ostream* os) {
+    *os << c.length << " characters, " << c.tags.size() << " items";
+}
 
 class LongStrings : public IniFileTest, public ::testing::WithParamInterface<LongCase> {};
 
@@ -238,6 +247,10 @@ struct BadName {
     const char* section;
     const char* tag;
 };
+
+void PrintTo(const BadName& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UnwritableNames : public IniFileTest, public ::testing::WithParamInterface<BadName> {};
 

@@ -1,5 +1,6 @@
 // Reading rules, lookup and the results of Ini_GetInt and Ini_GetStringIntoBuffer.
 #include <climits>
+#include <ostream>
 #include <string>
 
 #include "tests/platform_inifile/ini_fixture.h"
@@ -83,6 +84,10 @@ struct IntCase {
     int stored;  // meaningful when result is 1
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GetInt : public IniFileTest, public ::testing::WithParamInterface<IntCase> {};
 
 TEST_P(GetInt, ResultAndTargetUnchangedUnlessFound) {
@@ -137,6 +142,10 @@ struct BufferCase {
     const char* expected;
 };
 
+void PrintTo(const BufferCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StringBuffer : public IniFileTest, public ::testing::WithParamInterface<BufferCase> {};
 
 TEST_P(StringBuffer, CopiesAtMostSizeMinusOneAndTerminates) {
@@ -183,6 +192,10 @@ struct QuotedCase {
     const char* value;  // as written after "T = "
     std::string read;
 };
+
+void PrintTo(const QuotedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class QuotedValues : public IniFileTest, public ::testing::WithParamInterface<QuotedCase> {};
 

@@ -1,9 +1,9 @@
 // RunUserInterface, QuitUserInterface and ProcessSystemEvents with callbacks nested inside
 // callbacks, as the programs' waiting loops make them.
 #include <QTest>
-#include <QTimer>
 #include <chrono>
 
+#include "tests/support/widget_input.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -129,14 +129,14 @@ TEST_F(EventLoopTest, QuitBeforeTheLoopStartsEndsItAtOnce) {
 TEST_F(EventLoopTest, TheLoopRunsAgainAfterItEnded) {
     QuitUserInterface(1);
     EXPECT_EQ(RunUserInterface(), 1);
-    QTimer::singleShot(0, [] { QuitUserInterface(2); });
+    mirx_test::After(0, [] { QuitUserInterface(2); });
     EXPECT_EQ(RunUserInterface(), 2);
 }
 
 TEST_F(EventLoopTest, ProcessSystemEventsRunsPostedEventsAndDueTimers) {
     const int p = Show({Button(kA, "Record")});
     bool timerRan = false;
-    QTimer::singleShot(0, [&] { timerRan = true; });
+    mirx_test::After(0, [&] { timerRan = true; });
     PostClick(ui_inspect::ControlWidget(p, kA));
     ProcessSystemEvents();
     EXPECT_TRUE(timerRan);
@@ -147,7 +147,7 @@ TEST_F(EventLoopTest, ProcessSystemEventsReturnsWhenNothingIsPending) {
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(ProcessSystemEvents(), 0);
     bool later = false;
-    QTimer::singleShot(20, [&] { later = true; });
+    mirx_test::After(0.02, [&] { later = true; });
     WaitFor(later);  // the short waits add up to the timer's time and it fires
     EXPECT_TRUE(later);
 }

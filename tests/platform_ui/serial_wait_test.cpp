@@ -23,8 +23,31 @@ const std::string kAnswer(36, 'A');
 constexpr double kGiveUp = 10.0;
 // An idle sleep longer than the give-up: a wait that returns before it was woken by the line.
 constexpr double kLongIdleWait = 30.0;
+// The longest an idle ProcessSystemEvents sleeps as the programs run.
+constexpr double kIdleBound = 0.020;
 
 void Ignore(int, int, void*) {}
+
+// A single-shot timer that, once due, wakes event processing and records that it had to: a wait
+// that it ended is one that nothing else ended in time.
+class Rescue {
+  public:
+    Rescue() {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);  // never early
+        QObject::connect(&timer_, &QTimer::timeout, [this] { rescued_ = true; });
+    }
+    void Start(double seconds) {
+        rescued_ = false;
+        timer_.start(static_cast<int>(seconds * 1000));
+    }
+    void Stop() { timer_.stop(); }
+    bool Rescued() const { return rescued_; }
+
+  private:
+    QTimer timer_;
+    bool rescued_ = false;
+};
 
 class SerialWaitTest : public UiTest {
   protected:
@@ -41,7 +64,8 @@ class SerialWaitTest : public UiTest {
         UiTest::TearDown();
     }
     // The peer answers once a polling wait has begun (or just before: either way only the line
-    // can end the wait before a long idle bound). Returns the bytes queued when the wait ended.
+    // can end the wait before a long idle bound). The wait ends on the whole answer, or on the
+    // rescue, long after; returns the bytes queued when it ended.
     int AnswerDuringAPollingWait() {
         std::atomic<bool> waiting{false};
         std::thread sensor([&] {
@@ -50,16 +74,18 @@ class SerialWaitTest : public UiTest {
             }
             peer_.Write(kAnswer);
         });
-        const double t0 = Timer();
         int n = 0;
+        rescue_.Start(kGiveUp);
         waiting = true;
-        while (n < static_cast<int>(kAnswer.size()) && Timer() - t0 < kGiveUp) {
+        while (n < static_cast<int>(kAnswer.size()) && !rescue_.Rescued()) {
             ProcessSystemEvents();
             n = GetInQLen(kPort);
         }
+        rescue_.Stop();
         sensor.join();
         return n;
     }
+    Rescue rescue_;
     mirx_test::PtyPeer peer_;
 };
 
@@ -82,12 +108,10 @@ TEST_P(PollingWaitTest, WakesOnTheAnswerWithoutACallback) {
     ASSERT_EQ(GetInQLen(kPort), 0);
     ui_inspect::SetIdleWait(kLongIdleWait);
 
-    const double t0 = Timer();
     const int n = AnswerDuringAPollingWait();
-    const double waited = Timer() - t0;
 
     EXPECT_EQ(n, static_cast<int>(kAnswer.size()));
-    EXPECT_LT(waited, kGiveUp) << "the wait slept past the answer";
+    EXPECT_FALSE(rescue_.Rescued()) << "the wait slept past the answer";
     std::string got(kAnswer.size(), '\0');
     EXPECT_EQ(ComRd(kPort, got.data(), static_cast<int>(got.size())), n);
     EXPECT_EQ(got, kAnswer);
@@ -103,29 +127,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, PollingWaitTest,
 // for the idle bound.
 TEST_F(SerialWaitTest, TheCallRightAfterAnAnsweredWaitDoesNotSleep) {
     ui_inspect::SetIdleWait(kLongIdleWait);
-    QTimer rescue;  // ends a sleep that should not have begun, long after any real return
-    rescue.setSingleShot(true);
     for (int exchange = 0; exchange < 3; ++exchange) {
         const int n = AnswerDuringAPollingWait();
         ASSERT_EQ(n, static_cast<int>(kAnswer.size())) << "exchange " << exchange;
+        ASSERT_FALSE(rescue_.Rescued()) << "exchange " << exchange;
         std::string got(kAnswer.size(), '\0');
         ASSERT_EQ(ComRd(kPort, got.data(), n), n);
 
-        rescue.start(static_cast<int>(kGiveUp * 1000));
-        const double t1 = Timer();
+        // Nothing else is due: a call that sleeps returns only when the rescue wakes it.
+        rescue_.Start(kGiveUp);
         ProcessSystemEvents();
-        const double breath = Timer() - t1;
-        rescue.stop();
-        EXPECT_LT(breath, kGiveUp) << "exchange " << exchange << " slept after its answer";
+        rescue_.Stop();
+        EXPECT_FALSE(rescue_.Rescued()) << "exchange " << exchange << " slept after its answer";
     }
 }
 
 TEST_F(SerialWaitTest, AnIdleWaitReturnsSoTheLimitHoldsAndSleepsBetweenLooks) {
-    constexpr double kLimit = 0.3;
-    // Were the idle wait unbounded, this would end it, long after the limit.
-    QTimer rescue;
-    rescue.setSingleShot(true);
-    rescue.start(static_cast<int>(kGiveUp * 1000));
+    // Just past a multiple of a ten times longer idle sleep, which would overrun it by far more
+    // than the bound allows.
+    constexpr double kLimit = 0.22;
+    // The wait looks at its limit when a call returns: the last sleep may overrun it by one idle
+    // bound, and a loaded machine wakes late. A sleep that outlasts that, unbounded ones included,
+    // is ended by the rescue.
+    constexpr double kLoadedMargin = 0.1;
+    rescue_.Start(kLimit + 2 * kIdleBound + kLoadedMargin);
 
     const double t0 = Timer();
     int passes = 0;
@@ -136,10 +161,11 @@ TEST_F(SerialWaitTest, AnIdleWaitReturnsSoTheLimitHoldsAndSleepsBetweenLooks) {
         n = GetInQLen(kPort);
     }
     const double waited = Timer() - t0;
+    rescue_.Stop();
 
     EXPECT_EQ(n, 0);
     EXPECT_GE(waited, kLimit);
-    EXPECT_LT(waited, kGiveUp) << "an idle ProcessSystemEvents did not return";
+    EXPECT_FALSE(rescue_.Rescued()) << "an idle ProcessSystemEvents overran the limit";
     // Each idle pass sleeps; waking every millisecond would make a pass for each one.
     EXPECT_LT(passes, static_cast<int>(waited / 0.003))
         << passes << " passes in " << waited << " s";

@@ -142,8 +142,9 @@ TEST_P(StopSignal, CancelsAnOpenModalDialog) {
     QMessageBox box(QMessageBox::Question, "Question", "Overwrite?",
                     QMessageBox::Yes | QMessageBox::No);
     const int signalNumber = GetParam().signal;
-    QTimer::singleShot(0, [signalNumber] { raise(signalNumber); });
-    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kGiveUp),
+    // Both timers go with the box when the test ends.
+    QTimer::singleShot(0, &box, [signalNumber] { raise(signalNumber); });
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kGiveUp), &box,
                        [&box] { box.done(QMessageBox::Yes); });
     EXPECT_NE(box.exec(), QMessageBox::Yes);
     EXPECT_THAT(Codes(program, 0), ElementsAre(EVENT_CLOSE));
@@ -205,6 +206,8 @@ TEST_P(StopSignal, WithoutAPanelToCloseTheSignalEndsTheProcess) {
     Top("");
     EXPECT_EXIT(
         {
+            // The signal ends this process without its destructors.
+            dir_.remove();
             raise(GetParam().signal);
             mirx_test::RunEventsFor(kGiveUpSeconds);
         },
@@ -216,6 +219,7 @@ TEST_P(StopSignal, ASecondSignalBeforeTheLoopEndedEndsTheProcess) {
     const int program = Top("RecordPanel");
     EXPECT_EXIT(
         {
+            dir_.remove();
             raise(GetParam().signal);
             if (mirx_test::WaitUntil([program] { return !Codes(program, 0).empty(); },
                                      kGiveUpSeconds))

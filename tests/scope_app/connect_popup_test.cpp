@@ -6,10 +6,10 @@
 
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
 #include "scope/link/queries.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "tests/scope_support/scope_fixture.h"
 
 namespace {

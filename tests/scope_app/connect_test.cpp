@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -182,8 +183,9 @@ TEST_F(Connect, ResultsOfTheSequence) {
         faults.silent = step.silent;
         sensor->SetFaults(faults);
         EXPECT_EQ(InitRS232DataExchange(comPort), step.result);
-        if (step.status)
+        if (step.status) {
             EXPECT_STREQ(statusText, step.status);
+        }
     }
 }
 
@@ -194,6 +196,11 @@ struct PixelCase {
     double lastAxis;
     double videoAxisMax;
 };
+
+void PrintTo(const PixelCase& c, std::ostream* os) {
+    *os << "family " << c.family << ", " << c.pixels << " pixels";
+}
+
 class HardwarePixels : public Connect, public ::testing::WithParamInterface<PixelCase> {};
 
 TEST_P(HardwarePixels, PixelAxisByCount) {

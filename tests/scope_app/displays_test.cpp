@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -110,6 +111,11 @@ struct PositionCase {
     int edge1, edge2;
     double cursor;
 };
+
+void PrintTo(const PositionCase& c, std::ostream* os) {
+    *os << "eval mode " << c.evalMode << ", edges " << c.edge1 << " " << c.edge2;
+}
+
 class DisplayPosition : public Displays, public ::testing::WithParamInterface<PositionCase> {};
 
 TEST_P(DisplayPosition, CursorOneAtTheMeasuredPosition) {
@@ -157,6 +163,11 @@ struct MarkCase {
     bool drawn;
     double x1, x2;
 };
+
+void PrintTo(const MarkCase& c, std::ostream* os) {
+    *os << c.count << " edges, sides " << c.side1 << " " << c.side2;
+}
+
 class DisplayEdgeMark : public Displays, public ::testing::WithParamInterface<MarkCase> {};
 
 TEST_P(DisplayEdgeMark, ByEdgeCount) {
@@ -190,6 +201,12 @@ struct BandCase {
     int edge1, edge2;
     std::vector<double> bands;  // x1, x2 of each band in order
 };
+
+void PrintTo(const BandCase& c, std::ostream* os) {
+    *os << "eval mode " << c.evalMode << ", S " << c.S << " U " << c.U << " L " << c.L << ", "
+        << c.edgeCount << " edges " << c.edge1 << " " << c.edge2;
+}
+
 class DisplayBand : public Displays, public ::testing::WithParamInterface<BandCase> {};
 
 TEST_P(DisplayBand, ToleranceBands) {

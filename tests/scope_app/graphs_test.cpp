@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
@@ -24,7 +25,7 @@ class RollGraph : public scope_test::ScopeFixture {
     void SetUp() override {
         StartWithoutSensor();
         pixelCount = 4096;
-        // Start-up leaves the history as the process began it: empty, as each test needs it.
+        // The history a new process starts with, whatever an earlier test plotted.
         std::fill(std::begin(rollBuffer), std::end(rollBuffer), 0.0);
     }
     void Sample(int S, int U, int L, int v) {
@@ -81,6 +82,11 @@ struct AnalogCase {
     double trace5;
     double trace6;
 };
+
+void PrintTo(const AnalogCase& c, std::ostream* os) {
+    *os << "analog out mode " << c.mode << ", " << c.analogMin << " to " << c.analogMax;
+}
+
 class RollGraphAnalog : public RollGraph, public ::testing::WithParamInterface<AnalogCase> {};
 
 TEST_P(RollGraphAnalog, TracesFiveAndSixByAnalogOutMode) {
@@ -106,6 +112,11 @@ struct ZoomCase {
     int S, L, U, v;
     double low, high;
 };
+
+void PrintTo(const ZoomCase& c, std::ostream* os) {
+    *os << "S " << c.S << " L " << c.L << " U " << c.U << ", value " << c.v;
+}
+
 class RollGraphZoom : public RollGraph, public ::testing::WithParamInterface<ZoomCase> {};
 
 TEST_P(RollGraphZoom, BoundsAroundTheSetPoint) {
@@ -138,6 +149,11 @@ struct ColourCase {
     double upperLine, lowerLine;
     int colour;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << "S " << c.S << " U " << c.U << " L " << c.L << ", value " << c.v;
+}
+
 class RollGraphColour : public RollGraph, public ::testing::WithParamInterface<ColourCase> {};
 
 TEST_P(RollGraphColour, LimitLinesAndValueColour) {

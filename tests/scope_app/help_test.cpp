@@ -9,8 +9,8 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_measure.h"
-#include "scope/scope_uir.h"
 #include "scope/app/startup.h"
+#include "scope/scope_uir.h"
 #include "scope/state.h"
 #include "tests/scope_support/scope_fixture.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <ostream>
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
@@ -83,6 +84,11 @@ struct EditCase {
     int cursor;
     int cursorX;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << "control " << c.control << ", typed " << c.typed;
+}
+
 class EvalEdits : public MainControls, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(EvalEdits, KeptWithinTheTeachRange) {
@@ -138,6 +144,11 @@ struct ToleranceCase {
     int typed;
     int kept;
 };
+
+void PrintTo(const ToleranceCase& c, std::ostream* os) {
+    *os << "control " << c.control << ", set point " << c.setPoint << ", typed " << c.typed;
+}
+
 class Tolerances : public MainControls, public ::testing::WithParamInterface<ToleranceCase> {};
 
 TEST_P(Tolerances, KeptAroundTheSetPoint) {

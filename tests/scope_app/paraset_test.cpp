@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -87,6 +88,10 @@ struct RuleCase {
     uint16_t pixelCount;
     uint32_t expected;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << "set " << c.set << " " << c.key << " = " << c.value << ", " << c.pixelCount << " pixels";
+}
 
 class RangeRules : public ::testing::TestWithParam<RuleCase> {};
 

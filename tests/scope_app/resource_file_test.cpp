@@ -1,5 +1,7 @@
 // The delivered resource file holds every control the program addresses, of the right kind and
 // value type, and every callback it names is one the program has.
+#include "tests/support/resource_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -11,7 +13,6 @@
 #include "platform/ui/ui.h"
 #include "scope/app/callbacks.h"
 #include "scope/scope_uir.h"
-#include "tests/support/resource_file.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <ostream>
 
 #include "scope/link/payload.h"
 #include "scope/paraset.h"
@@ -30,6 +31,10 @@ struct AnswerCase {
     int firstAnswerWord;  // PP word 0 comes from this answer word; 0 = PP untouched
     int wordsTaken;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << "type " << c.type << ", kind " << c.kind;
+}
 
 class AnswerKinds : public ::testing::TestWithParam<AnswerCase> {};
 

@@ -12,12 +12,12 @@
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
-#include "scope/scope_uir.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
 #include "scope/link/frame.h"
 #include "scope/link/payload.h"
 #include "scope/link/queries.h"
+#include "scope/scope_uir.h"
+#include "scope/state.h"
 #include "tests/scope_support/scope_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "scope/app/startup.h"
-#include "scope/state.h"
 #include "scope/link/com232.h"
 #include "scope/link/frame.h"
+#include "scope/state.h"
 
 namespace scope_test {
 

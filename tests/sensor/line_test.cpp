@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <thread>
 
 #include "tests/sensor/fixture.h"
@@ -14,6 +15,10 @@ struct BaudCase {
     uint16_t index;
     int baud;
 };
+
+void PrintTo(const BaudCase& c, std::ostream* os) {
+    *os << "index " << c.index << ", " << c.baud << " baud";
+}
 
 class BaudChangeTest : public SensorTest, public ::testing::WithParamInterface<BaudCase> {};
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
@@ -16,6 +18,43 @@ namespace mirx_test {
 namespace {
 
 constexpr int kLookMs = 5;
+
+// The timers of After and When that have not fired yet. Their functions capture the test that
+// started them, so none may fire once that test has ended.
+std::vector<QPointer<QTimer>>& PendingTimers() {
+    static std::vector<QPointer<QTimer>> timers;
+    return timers;
+}
+
+QTimer* TestTimer() {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    std::erase_if(PendingTimers(), [](const QPointer<QTimer>& t) { return t.isNull(); });
+    PendingTimers().emplace_back(timer);
+    return timer;
+}
+
+// What a test started in the run time ends with it: its timers, popup answers it queued and no
+// popup took, and a quit it requested outside the event loop (closing a program's main panel by
+// hand), which would end the next test's loop at once.
+class EndOfTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        for (const QPointer<QTimer>& t : PendingTimers())
+            delete t.data();
+        PendingTimers().clear();
+        ui_inspect::ClearPopupAnswers();
+        if (QCoreApplication::instance()) {
+            // With no callback running, a loop started on a pending quit returns at once and
+            // clears it.
+            QuitUserInterface(0);
+            RunUserInterface();
+        }
+    }
+};
+
+const bool endOfTestListened = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EndOfTest);
+    return true;
+}();
 
 QWidget* Widget(int panel, int control) {
     QWidget* w = ui_inspect::ControlWidget(panel, control);
@@ -42,11 +81,17 @@ void RunEventsFor(double seconds) {
 }
 
 void After(double delay, std::function<void()> f) {
-    QTimer::singleShot(static_cast<int>(delay * 1000), QCoreApplication::instance(), std::move(f));
+    QTimer* once = TestTimer();
+    once->setSingleShot(true);
+    QObject::connect(once, &QTimer::timeout, [once, f = std::move(f)] {
+        once->deleteLater();
+        f();
+    });
+    once->start(static_cast<int>(delay * 1000));
 }
 
 void WhenLooking(std::function<bool()> pred, std::function<void()> f, double limit, int lookMs) {
-    auto* look = new QTimer(QCoreApplication::instance());
+    QTimer* look = TestTimer();
     const double end = Timer() + limit;
     QObject::connect(look, &QTimer::timeout, [look, end, pred = std::move(pred), f = std::move(f)] {
         if (!pred() && Timer() < end)

@@ -13,6 +13,10 @@ bool WaitUntil(const std::function<bool()>& pred, double timeout);
 // Runs events for the given time.
 void RunEventsFor(double seconds);
 
+// The timers of After and When that are still pending when a test ends are stopped then; popup
+// answers the test queued and a quit it requested outside the event loop are cleared, so none
+// reaches the next test.
+
 // Runs f from the event loop after delay seconds, e.g. a click while a loop runs.
 void After(double delay, std::function<void()> f);
 // Runs f from the event loop as soon as pred() holds, e.g. STOP once a loop has sent enough
