@@ -10,7 +10,8 @@
 
 enum class WaitKind {
     PAUSE,  // a fixed pause without looking at the queue, then one look
-    POLL,   // polls the queue until the answer's bytes are there or more than the limit passed
+    POLL,   // polls the queue until it holds the row's (first) answer length, or more than the
+            // limit passed
 };
 
 inline constexpr int kAnyWord = -1;
