@@ -7,15 +7,9 @@ int panelPassword;
 
 uint16_t comPort;
 uint16_t baudIndex;
-int16_t comStatus;
-char comErrorText[kComErrorTextLen];
 uint16_t frameWords;
 uint16_t frameSync;
 uint16_t txCommand;
-
-uint8_t txBuf[kComBufBytes];
-uint8_t rxBuf[kComBufBytes];
-uint16_t rxWords[kFrameWordCount];
 
 int16_t transferOk;
 uint16_t updateGo;

@@ -13,21 +13,13 @@ extern int panelFwud;
 extern int panelIniFile;
 extern int panelPassword;
 
-// Link to the sensor.
+// Link to the sensor, as far as the application sets or reads it; the link's own buffers and
+// port results are declared in the link.
 extern uint16_t comPort;
 extern uint16_t baudIndex;
-extern int16_t comStatus;
-inline constexpr int kComErrorTextLen = 52;
-extern char comErrorText[kComErrorTextLen];
 extern uint16_t frameWords;
 extern uint16_t frameSync;
 extern uint16_t txCommand;
-
-inline constexpr int kComBufBytes = 4096;
-extern uint8_t txBuf[kComBufBytes];  // never cleared: cells a frame does not write keep their bytes
-extern uint8_t rxBuf[kComBufBytes];
-inline constexpr int kFrameWordCount = 18;
-extern uint16_t rxWords[kFrameWordCount];
 
 extern int16_t transferOk;
 extern uint16_t updateGo;

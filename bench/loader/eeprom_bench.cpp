@@ -30,6 +30,7 @@
 #include "loader/app/callbacks.h"
 #include "loader/app/eeprom_backup.h"
 #include "loader/link/com232.h"
+#include "loader/link/frames.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
 #include "platform/rs232/rs232.h"

@@ -18,6 +18,7 @@
 
 #include "bench/loader/bench_panel.h"
 #include "loader/link/com232.h"
+#include "loader/link/exchanges.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
 #include "platform/rs232/rs232.h"
@@ -33,7 +34,7 @@ struct Wait {
 };
 
 void UnansweredAck() {
-    WaitWriteAck(2);
+    WaitWriteAck(kPagePrepare);
 }
 
 }  // namespace

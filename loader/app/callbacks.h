@@ -3,17 +3,8 @@
 
 #include <cstddef>
 
+#include "loader/ctrl_callback.h"
 #include "platform/ui/ui.h"
-
-// The platform's callback forms; a callback need not use every argument.
-#define LOADER_CTRL_CALLBACK(name)                                                                 \
-    int name([[maybe_unused]] int panel, [[maybe_unused]] int control, [[maybe_unused]] int event, \
-             [[maybe_unused]] void* callbackData, [[maybe_unused]] int eventData1,                 \
-             [[maybe_unused]] int eventData2)
-#define LOADER_PANEL_CALLBACK(name)                                                \
-    int name([[maybe_unused]] int panel, [[maybe_unused]] int event,               \
-             [[maybe_unused]] void* callbackData, [[maybe_unused]] int eventData1, \
-             [[maybe_unused]] int eventData2)
 
 // Panels.
 LOADER_PANEL_CALLBACK(CBF_MAINP);

@@ -1,9 +1,9 @@
 #include "loader/app/connect.h"
 
 #include "loader/link/com232.h"
+#include "loader/link/exchanges.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -14,7 +14,7 @@ constexpr int kBusyButtons[] = {FWUD_READFW, FWUD_ARM, FWUD_CONNECT, FWUD_READEE
 }  // namespace
 
 void ConnectSensor() {
-    CloseCom(comPort);
+    CloseComPort();
     GetCtrlVal(panelFwud, FWUD_COMPORT, &comPort);
     GetCtrlVal(panelFwud, FWUD_BAUDINDEX, &baudIndex);
     OpenComPort();

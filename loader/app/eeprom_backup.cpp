@@ -6,22 +6,21 @@
 #include <cstdio>
 #include <string>
 
-#include "loader/app/callbacks.h"
 #include "loader/app/connect.h"
 #include "loader/app/help.h"
+#include "loader/ctrl_callback.h"
 #include "loader/link/com232.h"
+#include "loader/link/exchanges.h"
+#include "loader/link/waits.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
 #include "platform/formatio/formatio.h"
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 
 namespace {
 
 constexpr int kBlocksPerPage = kEEPROMPageWords / kEEPROMBlockWords;
-constexpr int kPrepareEchoWords = 2;
-constexpr int kWriteEchoWords = 12;
 // The sensor needs this time after preparing a page before it takes the page's first write.
 constexpr double kAfterPrepare = 0.2;
 // Time for the sensor to come up again after the restart.
@@ -72,31 +71,23 @@ void ShowBackupFile() {
     SetCtrlVal(panelFwud, FWUD_EEPROMFILE, eepromFilePath);
 }
 
-// The answer waits before it processed events; this pause goes on doing so, sleeping between
-// looks in ProcessSystemEvents.
-void PauseProcessingEvents(double seconds) {
-    const double t0 = Timer();
-    while (Timer() - t0 < seconds)
-        ProcessSystemEvents();
-}
-
 // One page prepared and its 32 blocks written from backup group; false at the first failure,
 // already reported.
 bool WriteGroupToPage(int group, int page) {
     const uint16_t address = EEPROMBlockAddress(page, 0);
-    SendFrame(CMD_PAGE_PREPARE, 0, 0, address, 0, false);
-    WaitWriteAck(kPrepareEchoWords);
+    SendFrame(kPagePrepare, 0, 0, address, 0);
+    WaitWriteAck(kPagePrepare);
     if (transferOk != 1)
         return false;
     PauseFixed(kAfterPrepare);
     for (int b = 0; b < kBlocksPerPage; ++b) {
         const int offset = kEEPROMBlockWords * b;
-        if (SendFrame(CMD_WRITE_BLOCK, static_cast<uint16_t>(group), static_cast<uint16_t>(offset),
-                      EEPROMBlockAddress(page, b), kEEPROMBlockWords, false) < 2 * frameWords) {
+        if (SendFrame(kWriteBlock, static_cast<uint16_t>(group), static_cast<uint16_t>(offset),
+                      EEPROMBlockAddress(page, b), kEEPROMBlockWords) < 2 * frameWords) {
             ReportTransferFailure();
         }
         // The acknowledgement decides, also after a frame that went out only in part.
-        WaitWriteAck(kWriteEchoWords);
+        WaitWriteAck(kWriteBlock);
         if (transferOk != 1)
             return false;
         AppendStatus(kProgress);
@@ -156,9 +147,7 @@ int SelectEEPROMBackupFile() {
 void ReadEEPROMBackup() {
     ShowBackupFile();
     AppendStatus(kReading);
-    FlushInQ(comPort);
-    FlushOutQ(comPort);
-    transferOk = 1;
+    BeginEEPROMSequence();
     txCommand = CMD_READ_BLOCK;
     bool complete = true;
     for (int p = 0; p < kEEPROMPages && complete; ++p) {
@@ -198,9 +187,7 @@ void WriteEEPROMBackup() {
         return;
     }
     AppendStatus(kSending);
-    FlushInQ(comPort);
-    FlushOutQ(comPort);
-    transferOk = 1;
+    BeginEEPROMSequence();
     for (int slot = 0; slot < kEEPROMPages; ++slot) {
         // -1 becomes 65535: entries of 16 or more name no page.
         const uint16_t page = static_cast<uint16_t>(pageTable[slot]);

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "loader/app/callbacks.h"
 #include "loader/app/connect.h"
 #include "loader/app/help.h"
 #include "loader/app/package_file.h"
+#include "loader/ctrl_callback.h"
 #include "loader/link/com232.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"

@@ -1,7 +1,7 @@
 #include "loader/app/password.h"
 
-#include "loader/app/callbacks.h"
 #include "loader/app/password_file.h"
+#include "loader/ctrl_callback.h"
 #include "loader/link/com232.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"

@@ -9,7 +9,6 @@
 #include "loader/link/com232.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 
@@ -86,7 +85,7 @@ int StartLoader(int argc, char* argv[]) {
 }
 
 void EndLoader() {
-    CloseCom(comPort);
+    CloseComPort();
     DiscardPanel(panelMain);
     DiscardPanel(panelPassword);
 }

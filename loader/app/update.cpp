@@ -1,43 +1,31 @@
 // The arm and disarm buttons of the firmware update, and the S-record download they run.
 #include "loader/app/update.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
-#include "loader/app/callbacks.h"
 #include "loader/app/connect.h"
 #include "loader/app/eeprom_backup.h"
 #include "loader/app/help.h"
+#include "loader/ctrl_callback.h"
+#include "loader/link/bootloader.h"
 #include "loader/link/com232.h"
+#include "loader/link/exchanges.h"
+#include "loader/link/waits.h"
 #include "loader/state.h"
 #include "platform/formatio/formatio.h"
-#include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/utility/utility.h"
 
 namespace {
 
-// The boot loader's texts, as exact substrings of its replies.
-constexpr std::string_view kBannerText = "\r\n\r\n Waiting for application S-Record.";
-constexpr std::string_view kStartedText = "Application started from address";
-constexpr std::string_view kErrorText = "Error";
-static_assert(BootTextWatch::kTailBytes + 1 ==
-              std::max({kBannerText.size(), kStartedText.size(), kErrorText.size()}));
-
 constexpr double kBannerWait = 30.0;
-constexpr double kOutQWait = 3.0;
-constexpr double kAnswerWait = 3.0;
 constexpr double kSilenceLimit = 30.0;
 constexpr double kClosingPause = 3.0;
 constexpr double kStepPause = 2.0;
-// Waits that process no events sleep at most this long between looks, and wait this much past
-// their limit so that they end beyond it.
+// A port error ends the answer wait at once; the line phase then looks again after this long.
 constexpr double kLookSeconds = 0.002;
-constexpr double kMinOutQSleep = 0.0002;
-constexpr double kBootLoaderBytesPerSecond = 115200.0 / 10.0;  // bytes per second at 10 bits each
-constexpr int kRestoreBaudIndex = 1;                           // 19200 baud
+constexpr int kRestoreBaudIndex = 1;  // 19200 baud
 
 constexpr const char* kNoPackage = " \nATTENTION! \nNo Firmware file was specified. \n";
 constexpr const char* kProgramMemory = "\nDownload of program memory.";
@@ -68,60 +56,6 @@ const char* SRecordPath(int which) {
     return which == 0 ? psRecordPath : sRecordPath;
 }
 
-// Everything queued, at most a chunk per read, to the status box and the watch. A zero byte ends
-// a read early (it is taken, not kept); the bytes after it come with the next read.
-void DrainReplies(BootTextWatch& watch) {
-    for (int n = GetInQLen(comPort); n > 0;) {
-        char chunk[kReplyChunkBytes + 1];
-        const int got = ComRdTerm(comPort, chunk, std::min(n, kReplyChunkBytes), 0);
-        if (got < 0)
-            return;
-        chunk[got] = '\0';
-        if (got > 0) {
-            AppendStatus(chunk);
-            watch.Feed(chunk, static_cast<std::size_t>(got));
-        }
-        const int left = GetInQLen(comPort);
-        if (got == 0 && left >= n)
-            return;  // nothing was taken: the next pass tries again
-        n = left;
-    }
-}
-
-// Until the output queue is empty, sleeping about the line time of what is left; false when it
-// is not empty after the limit.
-bool WaitForOutQEmpty() {
-    const double t0 = Timer();
-    for (int n = GetOutQLen(comPort); n > 0; n = GetOutQLen(comPort)) {
-        if (Timer() - t0 > kOutQWait)
-            return false;
-        Delay(std::clamp(n / kBootLoaderBytesPerSecond, kMinOutQSleep, kLookSeconds));
-    }
-    return true;
-}
-
-// Polls the input queue while it is empty, sleeping on the port; ends on queued bytes, a port
-// error or after the limit. Returns the last queue length.
-int WaitForAnswer() {
-    const double t0 = Timer();
-    int n = GetInQLen(comPort);
-    while (n == 0) {
-        const double elapsed = Timer() - t0;
-        if (elapsed > kAnswerWait)
-            break;
-        if (ComWaitInput(comPort, kAnswerWait - elapsed + kLookSeconds) < 0)
-            Delay(kLookSeconds);
-        n = GetInQLen(comPort);
-    }
-    return n;
-}
-
-void PauseProcessingEvents(double seconds) {
-    const double t0 = Timer();
-    while (Timer() - t0 < seconds)
-        ProcessSystemEvents();
-}
-
 // Returns false when the download must return at once (disarm), the port left as it is.
 bool RunBannerPhase(BootTextWatch& watch) {
     const double t0 = Timer();
@@ -129,8 +63,8 @@ bool RunBannerPhase(BootTextWatch& watch) {
     updateGo = 1;
     for (;;) {
         bool done = false;
-        if (GetInQLen(comPort) > 0) {
-            DrainReplies(watch);
+        if (BootLoaderRepliesQueued() > 0) {
+            ReadBootLoaderReplies(watch);
             done = watch.Banner();
         }
         // A banner that never comes delays the lines; they are sent anyway.
@@ -149,7 +83,7 @@ bool RunBannerPhase(BootTextWatch& watch) {
 
 // Takes what has come into the status box and the watch; true when it ends the line phase.
 bool TakeReplies(BootTextWatch& watch) {
-    DrainReplies(watch);
+    ReadBootLoaderReplies(watch);
     bool done = false;
     if (watch.Started()) {
         AppendStatus(kSuccess);
@@ -175,23 +109,19 @@ bool RunLinePhase(int file, BootTextWatch& watch) {
         bool done = false;
         // What came since the last pass took its answer (or the banner's rest) is the end of that
         // answer, never the next line's: it is taken, and acted on, before the next line goes out.
-        if (GetInQLen(comPort) > 0) {
+        if (BootLoaderRepliesQueued() > 0) {
             lastAnswer = Timer();
             done = TakeReplies(watch);
         }
         if (!done) {
             const int n = ReadLine(file, line, kSRecordLineMax);
-            if (n > 0) {
-                // Line ends would be records of their own to the boot loader.
-                ComWrt(comPort, line, n);
-                if (!WaitForOutQEmpty()) {
-                    AppendStatus(kFailed);
-                    updateGo = 0;
-                    CVI_CloseFile(file);
-                    return false;
-                }
+            if (n > 0 && !SendBootLoaderLine(line, n)) {
+                AppendStatus(kFailed);
+                updateGo = 0;
+                CVI_CloseFile(file);
+                return false;
             }
-            const int queued = WaitForAnswer();
+            const int queued = WaitForBootLoaderReply();
             if (queued == 0 && !firstPass) {
                 AppendStatus(kNoAnswer);
                 updateGo = 0;
@@ -281,29 +211,6 @@ void CommitDisarmUpdate() {
 }
 
 }  // namespace
-
-void BootTextWatch::Clear() {
-    tailLen_ = 0;
-    banner_ = started_ = error_ = false;
-}
-
-void BootTextWatch::Feed(const char* bytes, std::size_t n) {
-    // The kept tail and a chunk at a time, so a text cut by a chunk boundary is whole here.
-    char window[kTailBytes + kReplyChunkBytes];
-    while (n > 0) {
-        const std::size_t take = std::min<std::size_t>(n, kReplyChunkBytes);
-        std::memcpy(window, tail_, tailLen_);
-        std::memcpy(window + tailLen_, bytes, take);
-        const std::string_view seen(window, tailLen_ + take);
-        banner_ = banner_ || seen.find(kBannerText) != std::string_view::npos;
-        started_ = started_ || seen.find(kStartedText) != std::string_view::npos;
-        error_ = error_ || seen.find(kErrorText) != std::string_view::npos;
-        tailLen_ = std::min(seen.size(), kTailBytes);
-        std::memmove(tail_, seen.data() + seen.size() - tailLen_, tailLen_);
-        bytes += take;
-        n -= take;
-    }
-}
 
 int OpenSRecordFile(const char* path) {
     char text[MAX_PATHNAME_LEN + 160];

@@ -2,12 +2,8 @@
 // loader, and the disarm button that stops a running download.
 #pragma once
 
-#include <cstddef>
-
 // Longest S-record line that is sent; a file with a longer one is refused before the restart.
 inline constexpr int kSRecordLineMax = 1000;
-// What one read of the boot loader's replies takes at most.
-inline constexpr int kReplyChunkBytes = 512;
 
 // Downloads the program-memory file (which 0, psRecordPath) or the firmware file (which 1,
 // sRecordPath): restart into the boot loader, banner, the file line by line, closing pause and the
@@ -22,24 +18,3 @@ int OpenSRecordFile(const char* path);
 
 // 1 when OpenSRecordFile takes the file (it is closed again), 0 after its refusal.
 int CheckSRecordFile(const char* path);
-
-// Finds the boot loader's three texts in its replies as they arrive in chunks, wherever a chunk
-// boundary falls and however long the download runs: only the tail that could begin a text is
-// kept between chunks, and a text once seen stays seen.
-class BootTextWatch {
-  public:
-    void Clear();
-    void Feed(const char* bytes, std::size_t n);
-    bool Banner() const { return banner_; }
-    bool Started() const { return started_; }
-    bool Error() const { return error_; }
-
-    static constexpr std::size_t kTailBytes = 37;  // the longest text, the banner, less one
-
-  private:
-    char tail_[kTailBytes] = {};
-    std::size_t tailLen_ = 0;
-    bool banner_ = false;
-    bool started_ = false;
-    bool error_ = false;
-};

@@ -3,17 +3,20 @@
 #include <cstdio>
 #include <iterator>
 
+#include "loader/link/frames.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
+
+int16_t comStatus;
+char comErrorText[kComErrorTextLen];
 
 namespace {
 
 constexpr long kBaudRates[] = {9600, 19200, 38400, 57600, 115200};
 constexpr int kOtherBaudIndex = 1;
 static_assert(kBaudRates[kOtherBaudIndex] == 19200);
-constexpr long kBootLoaderBaudRate = 115200;
 
 // The platform's time limit of the library's own reads and writes. The boot loader may hold the
 // line with XOFF while it programs, hence the long one.
@@ -85,4 +88,8 @@ void OpenComPort() {
 
 void OpenBootLoaderPort() {
     OpenPort(kBootLoaderBaudRate, kBootLoaderComTime, 1);
+}
+
+void CloseComPort() {
+    CloseCom(comPort);
 }

@@ -1,31 +1,17 @@
-// The loader's five exchanges with the sensor, on one send routine and one queue wait.
+// The loader's five exchanges with the sensor, on one send routine and one answer wait.
+#include "loader/link/exchanges.h"
+
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "loader/link/com232.h"
+#include "loader/link/waits.h"
 #include "loader/state.h"
 #include "platform/rs232/rs232.h"
-#include "platform/ui/ui.h"
-#include "platform/utility/utility.h"
 
 namespace {
 
-constexpr double kFirmwareTextPause = 1.0;
-constexpr double kRestartWait = 2.0;
-constexpr double kEEPROMAnswerWait = 3.0;
-// A wait without events sleeps this long between looks when the port cannot be slept on
-// (closed, or its line lost); and it waits this much past the limit so that it ends beyond it.
-constexpr double kLookSeconds = 0.002;
-
 constexpr int kFirmwareTextBufBytes = 1024;
-// clang-format off
-constexpr int kFirmwareTextBytes[] = {36, 48, 72};
-constexpr uint16_t kRestartStatus[] = {0x0055, 0x0000, 0x00AA};
-constexpr uint16_t kRestartAccepted = 0x00AA;
-constexpr uint8_t kAckStatus[] = {0xAA, 0x55};
-constexpr uint16_t kReadStatus[] = {0x00AA, 0x0055};
-// clang-format on
 constexpr int kReadDataWord = 4;  // answer words 4 to 11 hold the block
 
 constexpr const char* kNoFirmwareText = "CONNECTION FAILURE \n";
@@ -37,13 +23,9 @@ constexpr const char* kTransferFailure =
     "supply, connection cables and comport settings! \nTry to establish connection again! \nSEE "
     "MANUAL!!!\n";
 
-template <typename T, std::size_t N, typename V>
-bool OneOf(const T (&table)[N], V value) {
-    return std::find(std::begin(table), std::end(table), value) != std::end(table);
-}
-
-int FrameBytes() {
-    return std::min(2 * static_cast<int>(frameWords), kComBufBytes);
+template <typename T, typename V>
+bool OneOf(std::span<const T> table, V value) {
+    return std::find(table.begin(), table.end(), value) != table.end();
 }
 
 // Reads the n bytes the last look at the queue found into rxBuf; returns how many came.
@@ -56,48 +38,47 @@ int ReadQueued(int n) {
 
 }  // namespace
 
-int SendFrame(uint16_t command, uint16_t group, uint16_t offset, uint16_t address, uint16_t count,
-              bool flushFirst) {
-    txCommand = command;
-    BuildTxFrame(command, group, offset, address, count);
-    if (flushFirst) {
+int SendFrame(const LoaderExchange& x, uint16_t group, uint16_t offset, uint16_t address,
+              uint16_t count) {
+    txCommand = x.command;
+    BuildTxFrame(x.command, group, offset, address, count);
+    if (x.flush) {
         FlushInQ(comPort);
         FlushOutQ(comPort);
     }
     return ComWrt(comPort, reinterpret_cast<const char*>(txBuf), FrameBytes());
 }
 
-int WaitForInQ(int count, double limit, bool processEvents) {
-    const double t0 = Timer();
-    int n = GetInQLen(comPort);
-    for (;;) {
-        if (n >= count)
-            return n;
-        const double elapsed = Timer() - t0;
-        if (elapsed > limit)
-            return n;
-        if (processEvents) {
-            ProcessSystemEvents();
-        } else if (ComWaitInput(comPort, limit - elapsed + kLookSeconds) < 0) {
-            Delay(kLookSeconds);
-        }
-        n = GetInQLen(comPort);
+int AwaitAnswer(const LoaderExchange& x) {
+    if (x.wait == WaitKind::PAUSE) {
+        PauseFixed(x.limit);
+        return GetInQLen(comPort);
     }
+    return ReadQueued(WaitForInQ({x.lengths.front(), x.limit, x.events, false}));
 }
 
-void PauseFixed(double seconds) {
-    const double t0 = Timer();
-    for (double elapsed = 0.0; elapsed < seconds; elapsed = Timer() - t0)
-        Delay(seconds - elapsed);
+bool AnswerLengthAccepted(const LoaderExchange& x, int n) {
+    return OneOf(x.lengths, n);
+}
+
+bool AnswerFrameAccepted(const LoaderExchange& x) {
+    if (!x.status.empty() && !OneOf(x.status, FrameWord(rxBuf, 0)))
+        return false;
+    // The command is echoed in word 1; a write echoes its address, count and data after it.
+    if (x.echoWords >= 2 && FrameWord(rxBuf, 1) != x.command)
+        return false;
+    const int echoEnd = std::min(2 * x.echoWords, FrameBytes());
+    if (echoEnd > 4 && std::memcmp(rxBuf + 4, txBuf + 4, static_cast<size_t>(echoEnd - 4)) != 0)
+        return false;
+    return x.word2 == kAnyWord || FrameWord(rxBuf, 2) == x.word2;
 }
 
 void ReadFirmwareInfo() {
     char text[kFirmwareTextBufBytes];
     std::memset(text, 0, sizeof text);
-    SendFrame(CMD_FIRMWARE_TEXT, 0, 0, 0, 0, true);
-    PauseFixed(kFirmwareTextPause);
-    const int n = GetInQLen(comPort);
-    if (!OneOf(kFirmwareTextBytes, n)) {
+    SendFrame(kFirmwareText, 0, 0, 0, 0);
+    const int n = AwaitAnswer(kFirmwareText);
+    if (!AnswerLengthAccepted(kFirmwareText, n)) {
         // What came stays queued until the next flush.
         AppendStatus(kNoFirmwareText);
         return;
@@ -110,52 +91,40 @@ void ReadFirmwareInfo() {
 void RestartSensor() {
     FillTestPattern();
     transferOk = 1;
-    SendFrame(CMD_RESTART, 0, 0, 0, 0, true);
-    const int n = WaitForInQ(FrameBytes(), kRestartWait, false);
-    if (ReadQueued(n) != FrameBytes()) {
+    SendFrame(kRestart, 0, 0, 0, 0);
+    if (!AnswerLengthAccepted(kRestart, AwaitAnswer(kRestart))) {
         // No answer is taken as a sensor that restarts without one; the user resets it by hand.
         AppendStatus(kRestartFailure);
         AppendStatus(kRestartUnanswered);
         return;
     }
     DecodeRxFrame();
-    if (OneOf(kRestartStatus, rxWords[0]) && rxWords[1] == CMD_RESTART &&
-        rxWords[2] == kRestartAccepted) {
+    if (AnswerFrameAccepted(kRestart))
         return;
-    }
     AppendStatus(kRestartFailure);
     AppendStatus(kRestartRefused);
     transferOk = 0;
 }
 
-void WaitWriteAck(int words) {
-    const int n = WaitForInQ(FrameBytes(), kEEPROMAnswerWait, true);
-    if (ReadQueued(n) != FrameBytes()) {
+void WaitWriteAck(const LoaderExchange& x) {
+    if (!AnswerLengthAccepted(x, AwaitAnswer(x))) {
         ReportTransferFailure();
         return;
     }
-    // The answer echoes the bytes after the status word: the command, and for a write the
-    // address, the count and the data.
-    const int echoEnd = std::clamp(2 * words, 2, FrameBytes());
-    transferOk = 1;
-    if (rxBuf[0] != 0x00 || !OneOf(kAckStatus, rxBuf[1]) ||
-        std::memcmp(rxBuf + 2, txBuf + 2, static_cast<size_t>(echoEnd - 2)) != 0) {
-        transferOk = 0;
-    }
+    transferOk = AnswerFrameAccepted(x) ? 1 : 0;
     if (transferOk == 0)
         ReportTransferFailure();
 }
 
 int ReadEEPROMBlock(uint16_t address, uint16_t words[8]) {
-    SendFrame(CMD_READ_BLOCK, 0, 0, address, kEEPROMBlockWords, false);
-    const int n = WaitForInQ(FrameBytes(), kEEPROMAnswerWait, true);
-    if (ReadQueued(n) != FrameBytes()) {
+    SendFrame(kReadBlock, 0, 0, address, kEEPROMBlockWords);
+    if (!AnswerLengthAccepted(kReadBlock, AwaitAnswer(kReadBlock))) {
         ReportTransferFailure();
         return 0;
     }
     DecodeRxFrame();
     // The echoed address and count are not compared with the request.
-    if (!OneOf(kReadStatus, rxWords[0]) || rxWords[1] != CMD_READ_BLOCK) {
+    if (!AnswerFrameAccepted(kReadBlock)) {
         ReportTransferFailure();
         return 0;
     }
@@ -167,4 +136,10 @@ void ReportTransferFailure() {
     transferOk = 0;
     updateGo = 0;
     AppendStatus(kTransferFailure);
+}
+
+void BeginEEPROMSequence() {
+    FlushInQ(comPort);
+    FlushOutQ(comPort);
+    transferOk = 1;
 }

@@ -2,10 +2,15 @@
 //
 // txBuf is never cleared: each command writes only its own cells, and the others keep what the
 // frame before left there.
+#include "loader/link/frames.h"
+
 #include <algorithm>
 
-#include "loader/link/com232.h"
 #include "loader/state.h"
+
+uint8_t txBuf[kComBufBytes];
+uint8_t rxBuf[kComBufBytes];
+uint16_t rxWords[kFrameWordCount];
 
 namespace {
 
@@ -64,4 +69,12 @@ void DecodeRxFrame() {
 void FillTestPattern() {
     for (int i = 0; i < kPatternWords; ++i)
         rxWords[i] = i % 2 == 0 ? kPatternEven : kPatternOdd;
+}
+
+int FrameBytes() {
+    return std::min(2 * static_cast<int>(frameWords), kComBufBytes);
+}
+
+uint16_t FrameWord(const uint8_t* bytes, int i) {
+    return static_cast<uint16_t>(bytes[2 * i] * 256 + bytes[2 * i + 1]);
 }

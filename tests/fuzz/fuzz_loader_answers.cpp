@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "loader/app/eeprom_backup.h"
-#include "loader/link/com232.h"
+#include "loader/link/exchanges.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
 #include "platform/rs232/rs232.h"
@@ -249,12 +249,12 @@ void RunExchange(Kind kind, mirx_fuzz::Input& in) {
                 RestartSensor();
                 break;
             case kPrepare:
-                SendFrame(CMD_PAGE_PREPARE, 0, 0, address, 0, false);
-                WaitWriteAck(2);
+                SendFrame(kPagePrepare, 0, 0, address, 0);
+                WaitWriteAck(kPagePrepare);
                 break;
             case kWrite:
-                SendFrame(CMD_WRITE_BLOCK, group, offset, address, 8, false);
-                WaitWriteAck(12);
+                SendFrame(kWriteBlock, group, offset, address, 8);
+                WaitWriteAck(kWriteBlock);
                 break;
             case kRead:
                 read = ReadEEPROMBlock(address, words);

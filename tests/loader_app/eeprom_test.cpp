@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "loader/app/eeprom_backup.h"
-#include "loader/link/com232.h"
+#include "loader/link/exchanges.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
 #include "platform/formatio/formatio.h"

@@ -1,5 +1,7 @@
 // The five exchanges against the stand-in sensor and, where exact bytes matter, against a raw
 // line: the firmware text, the restart, the write acknowledgements and the block read.
+#include "loader/link/exchanges.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstring>
@@ -320,10 +322,10 @@ TEST_P(AckTest, IsCheckedAgainstTheFrameSent) {
         return answer;
     });
     if (c.words == 2)
-        ASSERT_EQ(SendFrame(CMD_PAGE_PREPARE, 0, 0, 0x1900, 0, false), 36);
+        ASSERT_EQ(SendFrame(kPagePrepare, 0, 0, 0x1900, 0), 36);
     else
-        ASSERT_EQ(SendFrame(CMD_WRITE_BLOCK, 3, 40, 0x1928, 8, false), 36);
-    WaitWriteAck(c.words);
+        ASSERT_EQ(SendFrame(kWriteBlock, 3, 40, 0x1928, 8), 36);
+    WaitWriteAck(c.words == 2 ? kPagePrepare : kWriteBlock);
     EXPECT_EQ(responder.Request(), std::string(reinterpret_cast<const char*>(txBuf), 36));
     EXPECT_EQ(transferOk, c.good ? 1 : 0);
     EXPECT_EQ(updateGo, c.good ? 1 : 0);
@@ -345,8 +347,8 @@ TEST_F(LinkTest, TheEEPROMWaitsProcessEvents) {
         },
         0.2);
     PostedEvent event;
-    ASSERT_EQ(SendFrame(CMD_PAGE_PREPARE, 0, 0, 0x1000, 0, false), 36);
-    WaitWriteAck(2);
+    ASSERT_EQ(SendFrame(kPagePrepare, 0, 0, 0x1000, 0), 36);
+    WaitWriteAck(kPagePrepare);
     EXPECT_EQ(transferOk, 1);
     EXPECT_EQ(event.fired, 1);
 }
@@ -425,14 +427,14 @@ TEST_F(LinkTest, APageIsWrittenAndReadBackThroughTheSensor) {
     transferOk = 1;
     FlushInQ(comPort);
     FlushOutQ(comPort);
-    ASSERT_EQ(SendFrame(CMD_PAGE_PREPARE, 0, 0, EEPROMBlockAddress(kPage, 0), 0, false), 36);
-    WaitWriteAck(2);
+    ASSERT_EQ(SendFrame(kPagePrepare, 0, 0, EEPROMBlockAddress(kPage, 0), 0), 36);
+    WaitWriteAck(kPagePrepare);
     ASSERT_EQ(transferOk, 1) << Status();
     for (int b = 0; b < 32 && transferOk == 1; ++b) {
-        ASSERT_EQ(SendFrame(CMD_WRITE_BLOCK, kGroup, static_cast<uint16_t>(8 * b),
-                            EEPROMBlockAddress(kPage, b), 8, false),
+        ASSERT_EQ(SendFrame(kWriteBlock, kGroup, static_cast<uint16_t>(8 * b),
+                            EEPROMBlockAddress(kPage, b), 8),
                   36);
-        WaitWriteAck(12);
+        WaitWriteAck(kWriteBlock);
     }
     ASSERT_EQ(transferOk, 1) << Status();
     const mirx::sensor::DataMemory memory = sensor->Memory();
@@ -454,8 +456,8 @@ TEST_F(LinkTest, TheSensorsRefusalsFailTheTransfer) {
         f.bad_read_status = 1;
     })));
     updateGo = 1;
-    ASSERT_EQ(SendFrame(CMD_WRITE_BLOCK, 0, 0, 0x1000, 8, false), 36);
-    WaitWriteAck(12);
+    ASSERT_EQ(SendFrame(kWriteBlock, 0, 0, 0x1000, 8), 36);
+    WaitWriteAck(kWriteBlock);
     EXPECT_EQ(transferOk, 0);
     EXPECT_EQ(Status(), kTransferFailure);
     uint16_t words[8] = {};

@@ -1,9 +1,10 @@
 // The frames of the loader's five commands, byte-exact in txBuf, with the cells a frame does not
 // write keeping what was there before.
+#include "loader/link/frames.h"
+
 #include <cstring>
 #include <functional>
 
-#include "loader/link/com232.h"
 #include "loader/state.h"
 #include "tests/loader_link/link_fixture.h"
 

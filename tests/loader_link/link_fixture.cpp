@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "loader/link/com232.h"
+#include "loader/link/frames.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
 #include "platform/rs232/rs232.h"

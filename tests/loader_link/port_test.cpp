@@ -7,6 +7,7 @@
 #include <string>
 
 #include "loader/link/com232.h"
+#include "loader/link/exchanges.h"
 #include "loader/loader_uir.h"
 #include "loader/state.h"
 #include "platform/rs232/rs232.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "loader/app/update.h"
+#include "loader/link/bootloader.h"
 
 namespace {
 
