@@ -5,6 +5,7 @@
 // by closing the port).
 #include <poll.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -20,6 +21,8 @@ namespace {
 // Per port number, not per opening: a callback that closes and reopens its port is still not
 // to be entered again before it returns.
 std::array<bool, kLastPort + 1> inCallback{};
+// Set while the notifier takes a port's bytes in: the event loop sees those itself.
+bool inNotifier = false;
 
 bool DueForCall(const ComPort& port) {
     const ReceiveCallback& r = port.receive;
@@ -73,7 +76,9 @@ void OnReadable(int number, uint64_t generation) {
     if (port == nullptr || port->generation != generation)
         return;
     const uint64_t before = port->input.totalIn();
+    inNotifier = true;
     FillQueue(*port);
+    inNotifier = false;
     if (port->input.totalIn() != before || port->lineLost || port->input.full())
         return;
     // Woken with nothing to read: an error or hang-up that read() did not report. Treat it as
@@ -108,6 +113,13 @@ void UpdateNotifier(ComPort& port) {
 }
 
 void QueueGrew(ComPort& port) {
+    // Bytes taken in by a look at the queue, before the notifier saw them, are news the event
+    // loop would otherwise miss: its next pass finds the wake-up and so does not go to sleep as
+    // a polling loop's would, right when the program has its answer and goes on.
+    if (!inNotifier && QCoreApplication::instance() != nullptr) {
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+            d->wakeUp();
+    }
     port.receive.armed = true;
     UpdateNotifier(port);
     PostCheck(port);

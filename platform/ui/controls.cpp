@@ -567,9 +567,12 @@ void AppendShown(Control& c, const std::string& text) {
         return;
     }
     c.pendingShown += text;
+    // Laid out and drawn while a loop waits for its next answer, not between an answer and the
+    // next request: in a window on an X display the repaint costs a round trip to the server.
     if (!c.displayGate) {
         Control* control = &c;
-        c.displayGate = std::make_unique<FrameGate>(t, [control] { ShowPendingText(*control); });
+        c.displayGate = std::make_unique<FrameGate>(
+            t, [control] { ShowPendingText(*control); }, FrameGate::Timing::kAfterTheCall);
     }
     c.displayGate->Update();
 }

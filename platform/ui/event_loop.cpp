@@ -24,7 +24,7 @@ namespace {
 // How long ProcessSystemEvents may sleep when nothing happens. A polling loop checks its time
 // limit only when the call returns, so this is how far a limit may be overrun; what the loop
 // waits for (an open port's bytes, a due timer, a user event) wakes the call itself, so the
-// value only bounds an idle wait, and an idle wait costs about one pass per this long.
+// value only bounds an idle wait, and an idle wait costs about two passes per this long.
 constexpr int kIdleWaitMs = 20;
 // Rounds of event processing per call while each round still finds something: catches events
 // of lower priority without letting a stream of new ones hold the caller.
@@ -176,10 +176,13 @@ int ProcessSystemEvents() {
             break;
         any = true;
     }
-    // Only a call that follows the last one at once, after that one found nothing or slept to
-    // its bound, is a polling loop's, which must not keep a core busy. A call right after one
-    // that an event woke (an answer came) is the program's own between two exchanges (a status
-    // dot): sleeping there would hold the next request for the idle bound. A loop that does real
+    // Only a call that follows the last one at once, after that one found nothing, is a polling
+    // loop's, which must not keep a core busy. A call right after one that slept is the
+    // program's own between two exchanges (a status dot) whenever the wake brought an answer,
+    // and sleeping there would hold the next request for the idle bound. A wake at the bound
+    // does not tell: the line's bytes and the bound fall due in one pass when they come
+    // together. So a sleep is always followed by one call that only runs what is pending; a
+    // polling loop with nothing to do makes two passes per idle bound. A loop that does real
     // work between its calls (a download sending a line) only has what is pending run.
     static QElapsedTimer lastReturn;
     static bool lastFoundNothing = false;
@@ -189,18 +192,15 @@ int ProcessSystemEvents() {
     if (!any && polling) {
         // Nothing was pending: sleep until the next event, or the idle bound at most.
         static QPointer<QTimer> wake;
-        static bool boundReached = false;
         if (!wake) {
             wake = new QTimer(QCoreApplication::instance());
             wake->setSingleShot(true);
             wake->setTimerType(Qt::PreciseTimer);
-            QObject::connect(wake, &QTimer::timeout, [] { boundReached = true; });
         }
-        boundReached = false;
         wake->start(idleWaitMs);
         dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         wake->stop();
-        lastFoundNothing = boundReached;
+        lastFoundNothing = false;
     }
     lastReturn.start();
     return 0;

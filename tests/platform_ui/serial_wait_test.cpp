@@ -142,6 +142,32 @@ TEST_F(SerialWaitTest, TheCallRightAfterAnAnsweredWaitDoesNotSleep) {
     }
 }
 
+// The idle bound may fall due in the very pass that the answer wakes, when the two come
+// together: with a bound of no time at all every sleep reaches it at once, so answers are taken
+// in such a pass again and again. The call after the answer still must not sleep.
+TEST_F(SerialWaitTest, TheCallAfterAnAnswerThatCameWithTheIdleBoundDoesNotSleep) {
+    constexpr int kExchanges = 30;
+    constexpr double kNoTime = 0.0001;  // rounds to a bound of 0 ms
+    // Only a sleep that should not have begun lasts until this timer ends it.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    bool rescued = false;
+    QObject::connect(&rescue, &QTimer::timeout, [&rescued] { rescued = true; });
+    for (int exchange = 0; exchange < kExchanges; ++exchange) {
+        ui_inspect::SetIdleWait(kNoTime);
+        const int n = AnswerDuringAPollingWait();
+        ASSERT_EQ(n, static_cast<int>(kAnswer.size())) << "exchange " << exchange;
+        std::string got(kAnswer.size(), '\0');
+        ASSERT_EQ(ComRd(kPort, got.data(), n), n);
+
+        ui_inspect::SetIdleWait(kLongIdleWait);
+        rescue.start(static_cast<int>(kGiveUp * 1000));
+        ProcessSystemEvents();
+        rescue.stop();
+        ASSERT_FALSE(rescued) << "exchange " << exchange << " slept after its answer";
+    }
+}
+
 TEST_F(SerialWaitTest, AnIdleWaitReturnsSoTheLimitHoldsAndSleepsBetweenLooks) {
     // Just past a multiple of a ten times longer idle sleep, which would overrun it by far more
     // than the bound allows.

@@ -262,7 +262,8 @@ TEST_F(ValuesTest, ATextBoxAppendsOnSetAndReplacesOnReset) {
 }
 
 // A display box (a status box a download writes a dot per record into) lays its text out at most
-// once a frame, and in the end shows all that it holds and nothing that a reset took away.
+// once a frame, after the call that added it and never inside it, and in the end shows all that
+// it holds and nothing that a reset took away.
 class StatusBox : public UiTest {
   protected:
     void SetUp() override {
@@ -293,6 +294,14 @@ TEST_F(StatusBox, ManyAppendsAreLaidOutInFewChangesAndAllShown) {
     EXPECT_EQ(all, held);  // the control holds every dot at once
     EXPECT_LT(layouts_, 50);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == held; }, 10000)) << Shown();
+}
+
+// The dot a backup writes between an answer and its next request: the toolkit's work for it
+// comes after the call, also when the box has been idle for long, and the dot is shown then.
+TEST_F(StatusBox, AnAppendIsShownAfterTheCallNotInsideIt) {
+    ASSERT_EQ(SetCtrlVal(panel_, 1, "Reading"), 0);
+    EXPECT_EQ(Shown(), "") << "shown inside the call";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == "Reading"; }, 10000)) << Shown();
 }
 
 TEST_F(StatusBox, AResetDropsTextThatWasStillToBeShown) {
