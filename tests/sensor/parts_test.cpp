@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "sensor/cli.h"
@@ -493,6 +496,46 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--delay", "-1"},
                       std::vector<std::string>{"--silent=1"},
                       std::vector<std::string>{"--profile", "no-such-sensor"}));
+
+// Each option line of the usage: the option, its value's name if it takes one, then its
+// explanation in the one column all lines share. Every option it lists is one the parser takes.
+TEST(UsageTest, ListsEachOptionTheParserTakesWithItsExplanationInOneColumn) {
+    const std::map<std::string, std::string> kValueFor = {
+        {"PATH", "/tmp/x"}, {"NAME", "tvox-kr"}, {"CMD", "0xB8"},
+        {"W", "0x0055"},    {"N", "3"},          {"S", "0.25"},
+    };
+    std::istringstream usage(Usage());
+    std::set<std::string> listed;
+    std::set<std::size_t> columns;
+    for (std::string line; std::getline(usage, line);) {
+        if (!line.starts_with("  --")) {
+            continue;
+        }
+        const std::size_t gap = line.find("  ", 2);
+        ASSERT_NE(gap, std::string::npos) << line;
+        columns.insert(line.find_first_not_of(' ', gap));
+        std::istringstream synopsis(line.substr(2, gap - 2));
+        std::string name;
+        std::string value_name;
+        synopsis >> name >> value_name;
+        EXPECT_TRUE(listed.insert(name).second) << name << " listed twice";
+
+        std::vector<const char*> argv = {"mirx-sensor", name.c_str()};
+        if (!value_name.empty()) {
+            ASSERT_TRUE(kValueFor.contains(value_name)) << line;
+            argv.push_back(kValueFor.at(value_name).c_str());
+        }
+        CommandLine command_line;
+        std::string error;
+        EXPECT_TRUE(
+            ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &command_line, &error))
+            << line << ": " << error;
+    }
+    EXPECT_EQ(columns.size(), 1u) << Usage();
+    // The shortest and the longest option, which the column has to fit.
+    EXPECT_TRUE(listed.contains("--mute"));
+    EXPECT_TRUE(listed.contains("--first-srecord-unanswered"));
+}
 
 }  // namespace
 }  // namespace mirx::sensor
