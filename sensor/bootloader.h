@@ -37,9 +37,10 @@ inline constexpr std::size_t kBannerSplit = 16;
 
 // The boot loader from the restart acknowledgement until the application starts again: it starts
 // up, sends its banner once the line runs at its rate, takes S-records and answers them, and gives
-// up when the line never comes to its rate. No input or output of its own, like Firmware: the line
-// runner feeds it the bytes it receives, asks it at the times it names, and sends what it returns.
-// Faults come in with each call that they change; the caller keeps them steady meanwhile.
+// up when the line never comes to its rate. Like Firmware it reads and writes no bytes itself: the
+// line runner feeds it the bytes it receives, asks it at the times it names and sends what it
+// returns; of the line it looks only at the rate and flow control the program set. Faults come in
+// with each call that they change; the caller keeps them steady meanwhile.
 class BootLoader {
   public:
     // Bytes the boot loader puts on the line, from not_before on.
