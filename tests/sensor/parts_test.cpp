@@ -1,4 +1,5 @@
-// The sensor's parts on their own: S-record reader, frame assembler, scene, profiles, command line.
+// The sensor's parts on their own: S-record reader, boot loader, frame assembler, scene, profiles,
+// command line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "sensor/bootloader.h"
 #include "sensor/cli.h"
 #include "sensor/line.h"
 #include "sensor/scene.h"
@@ -134,6 +136,52 @@ TEST(RecordReader, ARecordThatStopsComingExpiresAsIncomplete) {
     EXPECT_EQ(record->error, RecordError::kIncomplete);
     EXPECT_EQ(record->text, "S1130000");
     EXPECT_FALSE(reader.Expire());
+}
+
+// The boot loader's listening, fed with invented arrival times. A pseudo-terminal that is not
+// open stands for a line on which no program has set a rate yet.
+class BootLoaderPart : public ::testing::Test {
+  protected:
+    std::vector<BootLoader::Arrival> Feed(std::string_view text, int baud) {
+        std::vector<BootLoader::Arrival> taken;
+        boot.Feed(reinterpret_cast<const uint8_t*>(text.data()), text.size(), baud, start,
+                  Clock::duration::zero(), taken);
+        return taken;
+    }
+    Options options = [] {
+        Options o;
+        o.boot_start_delay = 0.5;
+        return o;
+    }();
+    BootLoader boot{options};
+    const Pty line;
+    const Clock::time_point start = Clock::now();
+    const std::string record = testing::SRecord(1, 0x1000, {1, 2, 3});
+};
+
+TEST_F(BootLoaderPart, NothingListensUntilTheStartDelayHasPassed) {
+    boot.Start(start);
+    ASSERT_FALSE(boot.Advance(start, line));
+    EXPECT_TRUE(Feed(record, 115200).empty());
+    ASSERT_FALSE(boot.Advance(start + 500ms, line));
+    const std::vector<BootLoader::Arrival> taken = Feed(record, 115200);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].record.text, record);
+    EXPECT_EQ(taken[0].record.error, RecordError::kNone);
+}
+
+TEST_F(BootLoaderPart, BytesAtAnotherRateAreNoiseThatEndsARecordUnderWay) {
+    boot.Start(start);
+    ASSERT_FALSE(boot.Advance(start + 500ms, line));
+    EXPECT_TRUE(Feed(record, 19200).empty());
+    EXPECT_TRUE(Feed(record.substr(0, 8), 115200).empty());
+    EXPECT_TRUE(Feed("x", 19200).empty());
+    // The rest of the broken record begins none; the next whole one is taken, good.
+    EXPECT_TRUE(Feed(record.substr(8), 115200).empty());
+    const std::vector<BootLoader::Arrival> taken = Feed(record, 115200);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].record.text, record);
+    EXPECT_EQ(taken[0].record.error, RecordError::kNone);
 }
 
 // The frame assembler, fed with invented arrival times.
