@@ -63,7 +63,7 @@ constexpr OptionRow Command(std::string_view name, Field<int> field, std::string
 constexpr OptionRow Word(std::string_view name, Field<int> field, std::string_view help) {
     return {name, Kind::kWord, "W", help, field};
 }
-// N: a count from 1.
+// N: a count from 1 to a million.
 constexpr OptionRow Count(std::string_view name, Field<int> field, std::string_view help) {
     return {name, Kind::kCount, "N", help, field};
 }
