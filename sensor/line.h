@@ -2,6 +2,7 @@
 // byte stream into 36-byte frames.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,17 @@
 namespace mirx::sensor {
 
 using Clock = std::chrono::steady_clock;
+inline constexpr Clock::time_point kNever = Clock::time_point::max();
+
+// A span given in seconds; a negative one is none.
+inline Clock::duration Seconds(double s) {
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(std::max(0.0, s)));
+}
+
+// Flow control: the sensor holds the program's output with XOFF and lets it go on with XON.
+inline constexpr uint8_t kXon = 0x11;
+inline constexpr uint8_t kXoff = 0x13;
 
 // Time the line needs for one byte (start bit, 8 data bits, stop bit).
 inline Clock::duration ByteTime(int baud) {

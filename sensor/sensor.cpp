@@ -29,18 +29,6 @@ using namespace std::chrono_literals;
 // A partial frame survives gaps of a few byte times; the floor allows for the scheduler.
 constexpr int kGapBytes = 8;
 constexpr Clock::duration kMinGap = 10ms;
-// A record that stops coming is given up after this long.
-constexpr Clock::duration kRecordTimeout = 1s;
-// How often the boot loader looks whether the program has switched to its rate.
-constexpr Clock::duration kBannerRetry = 20ms;
-constexpr uint8_t kXon = 0x11;
-constexpr uint8_t kXoff = 0x13;
-constexpr Clock::time_point kNever = Clock::time_point::max();
-
-Clock::duration Seconds(double s) {
-    s = std::max(0.0, s);
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
-}
 
 struct OutJob {
     std::vector<uint8_t> bytes;
@@ -60,13 +48,14 @@ struct PendingInput {
     std::optional<Record> record;
 };
 
-enum class Boot { kOff, kStarting, kReady };
-
 }  // namespace
 
 struct Sensor::Impl {
     explicit Impl(Options o, Profile profile)
-        : options(std::move(o)), firmware(std::move(profile)), faults(options.faults) {
+        : options(std::move(o)),
+          firmware(std::move(profile)),
+          faults(options.faults),
+          boot(options) {
         firmware.scene().SetMoving(options.moving_scene);
         baud = wire::BaudOfIndex(firmware.profile().baud_index);
     }
@@ -74,18 +63,28 @@ struct Sensor::Impl {
     void Run();
     Clock::time_point Step(Clock::time_point now);
     void ReadInput(Clock::time_point now, bool hung_up);
+    void TakeFrames(const uint8_t* data, std::size_t n, int line_baud, int own,
+                    Clock::time_point first, Clock::duration byte_time);
+    void LogFrame(const ReceivedFrame& received);
+    Clock::time_point RunBootLoader(Clock::time_point now);
+    void Queue(std::vector<BootLoader::Send> sends);
     void ActOnFrame(const wire::Frame& frame, Clock::time_point now);
     void ActOnRecord(const Record& record, Clock::time_point now);
     Clock::time_point Transmit(Clock::time_point now);
     void WriteOut(const uint8_t* data, std::size_t n, bool flow);
     void Finish(const OutJob& job, Clock::time_point now);
-    Clock::time_point WatchBootLine(Clock::time_point now);
     void LeaveBootLoader();
     void HangUp();
     void DoPowerCycle();
     void ReleaseHold();
     double SinceStart(Clock::time_point t) const {
         return std::chrono::duration<double>(t - epoch).count();
+    }
+    // The accessors' way in: f runs under the lock.
+    template <class F>
+    auto Locked(F f) const {
+        std::unique_lock lock(mutex);
+        return f();
     }
     void Wake() const {
         const char byte = 1;
@@ -115,18 +114,9 @@ struct Sensor::Impl {
     int power_cycles_done = 0;
 
     // The thread's own.
-    Boot boot = Boot::kOff;
-    Clock::time_point boot_ready;
-    bool banner_due = false;
-    Clock::time_point banner_retry;
-    bool boot_line_seen = false;  // the line ran at the boot loader's rate since the restart
-    Clock::time_point boot_give_up = kNever;
-    Clock::time_point boot_look;
-    int boot_line = 0;
+    BootLoader boot;
     bool held = false;  // XOFF sent, XON not yet
     FrameAssembler assembler;
-    RecordReader reader;
-    Clock::time_point record_last;
     Clock::time_point rx_free;
     Clock::time_point tx_free;
     std::deque<PendingInput> pending;
@@ -186,54 +176,40 @@ Clock::time_point Sensor::Impl::Step(Clock::time_point now) {
     if (!pending.empty()) {
         next = std::min(next, pending.front().ready);
     }
-    // Output finished now may start the boot loader or leave it; the timers below see that.
+    // Output finished now may start the boot loader or leave it; the boot loader's clocks see
+    // that.
     Transmit(now);
-    next = std::min(next, WatchBootLine(now));
-    if (boot == Boot::kStarting) {
-        if (now >= boot_ready) {
-            boot = Boot::kReady;
-            banner_due = true;
-            banner_retry = now;
-        } else {
-            next = std::min(next, boot_ready);
-        }
-    }
-    if (boot == Boot::kReady && reader.Partial() && pending.empty()) {
-        if (now >= record_last + kRecordTimeout) {
-            if (std::optional<Record> record = reader.Expire()) {
-                ActOnRecord(*record, now);
-            }
-        } else {
-            next = std::min(next, record_last + kRecordTimeout);
-        }
-    }
-    if (boot == Boot::kReady && banner_due && now >= banner_retry) {
-        std::unique_lock lock(mutex);
-        if (faults.silent || faults.no_banner) {
-            banner_due = false;
-        } else if (pty.LineSettings().baud == baud) {
-            const std::string_view banner(kBanner);
-            // A pause cuts the banner in two, as a boot loader busy between its writes would.
-            const std::size_t cut = faults.banner_pause > 0 ? kBannerSplit : banner.size();
-            OutJob job;
-            job.bytes.assign(banner.begin(), banner.begin() + static_cast<long>(cut));
-            job.not_before = now;
-            out.push_back(std::move(job));
-            if (cut < banner.size()) {
-                OutJob rest;
-                rest.bytes.assign(banner.begin() + static_cast<long>(cut), banner.end());
-                rest.not_before = now + Seconds(faults.banner_pause);
-                out.push_back(std::move(rest));
-            }
-            banner_due = false;
-        } else {
-            banner_retry = now + kBannerRetry;
-        }
-    }
-    if (banner_due) {
-        next = std::min(next, banner_retry);
-    }
+    next = std::min(next, RunBootLoader(now));
     return std::min(next, Transmit(now));
+}
+
+Clock::time_point Sensor::Impl::RunBootLoader(Clock::time_point now) {
+    if (!boot.Running()) {
+        return kNever;
+    }
+    if (boot.Advance(now, pty)) {
+        LeaveBootLoader();
+        return kNever;
+    }
+    if (std::optional<Record> record = boot.Expire(now, !pending.empty())) {
+        ActOnRecord(*record, now);
+    }
+    if (boot.BannerDue(now)) {
+        std::unique_lock lock(mutex);
+        Queue(boot.Banner(now, pty, faults));
+    }
+    return boot.Next(!pending.empty());
+}
+
+void Sensor::Impl::Queue(std::vector<BootLoader::Send> sends) {
+    for (BootLoader::Send& send : sends) {
+        OutJob job;
+        job.bytes = std::move(send.bytes);
+        job.not_before = send.not_before;
+        job.flow = send.flow;
+        job.leave_boot = send.start_application;
+        out.push_back(std::move(job));
+    }
 }
 
 void Sensor::Impl::ReadInput(Clock::time_point now, bool hung_up) {
@@ -260,48 +236,50 @@ void Sensor::Impl::ReadInput(Clock::time_point now, bool hung_up) {
         const Clock::time_point first = std::max(now, rx_free) + byte_time;
         rx_free = first + (n - 1) * byte_time;
 
+        const auto count = static_cast<std::size_t>(n);
         if (current == Mode::kNormal) {
-            std::vector<AssembledFrame> done;
-            const auto gap = options.frame_gap > 0
-                                 ? Seconds(options.frame_gap)
-                                 : std::max(kMinGap, kGapBytes * ByteTime(line_baud));
-            assembler.Feed(buffer, static_cast<std::size_t>(n), line.baud, first, byte_time, gap,
-                           done);
-            for (const AssembledFrame& frame : done) {
-                ReceivedFrame received;
-                received.bytes = frame.bytes;
-                received.baud = frame.baud;
-                received.rate_matched = frame.baud == own;
-                received.time = SinceStart(frame.arrival);
-                lock.lock();
-                frames.push_back(received);
-                while (frames.size() > options.log_limit) {
-                    frames.pop_front();
-                }
-                ++frame_count;
-                changed.notify_all();
-                lock.unlock();
-                if (options.on_frame) {
-                    options.on_frame(received);
-                }
-                if (received.rate_matched) {
-                    pending.push_back({frame.arrival, frame.bytes, std::nullopt});
-                }
-            }
-        } else if (current == Mode::kBootLoader && boot == Boot::kReady) {
-            if (line.baud != own) {
-                reader.Reset();  // what comes at another rate is noise to the boot loader
-                continue;
-            }
-            for (ssize_t i = 0; i < n; ++i) {
-                const Clock::time_point arrival = first + i * byte_time;
-                record_last = arrival;
-                if (std::optional<Record> record = reader.Feed(static_cast<char>(buffer[i]))) {
-                    pending.push_back({arrival, std::nullopt, std::move(*record)});
-                }
+            TakeFrames(buffer, count, line.baud, own, first, byte_time);
+        } else if (current == Mode::kBootLoader) {
+            std::vector<BootLoader::Arrival> taken;
+            boot.Feed(buffer, count, line.baud, first, byte_time, taken);
+            for (BootLoader::Arrival& record : taken) {
+                pending.push_back({record.arrival, std::nullopt, std::move(record.record)});
             }
         }
-        // While the boot loader starts up, nothing listens on the line.
+    }
+}
+
+void Sensor::Impl::TakeFrames(const uint8_t* data, std::size_t n, int line_baud, int own,
+                              Clock::time_point first, Clock::duration byte_time) {
+    std::vector<AssembledFrame> done;
+    const auto gap = options.frame_gap > 0
+                         ? Seconds(options.frame_gap)
+                         : std::max(kMinGap, kGapBytes * ByteTime(line_baud > 0 ? line_baud : own));
+    assembler.Feed(data, n, line_baud, first, byte_time, gap, done);
+    for (const AssembledFrame& frame : done) {
+        ReceivedFrame received;
+        received.bytes = frame.bytes;
+        received.baud = frame.baud;
+        received.rate_matched = frame.baud == own;
+        received.time = SinceStart(frame.arrival);
+        LogFrame(received);
+        if (received.rate_matched) {
+            pending.push_back({frame.arrival, frame.bytes, std::nullopt});
+        }
+    }
+}
+
+void Sensor::Impl::LogFrame(const ReceivedFrame& received) {
+    std::unique_lock lock(mutex);
+    frames.push_back(received);
+    while (frames.size() > options.log_limit) {
+        frames.pop_front();
+    }
+    ++frame_count;
+    changed.notify_all();
+    lock.unlock();
+    if (options.on_frame) {
+        options.on_frame(received);
     }
 }
 
@@ -336,54 +314,18 @@ void Sensor::Impl::ActOnRecord(const Record& record, Clock::time_point now) {
     if (mode != Mode::kBootLoader) {
         return;
     }
-    BootRecord logged;
-    logged.text = record.text;
-    logged.before = record.before;
-    logged.line = ++boot_line;
-    ReplyShape shape;
-    shape.refused = faults.srecord_error > 0 && logged.line == faults.srecord_error;
-    shape.echo = faults.echo_records;
-    shape.start_error = faults.start_error;
-    shape.zero_byte = faults.zero_bytes;
-    const BootReply reply = ReplyTo(record, shape);
-    logged.good = record.error == RecordError::kNone && !shape.refused;
-    const bool hang_up = faults.hang_up == kAnyCommand;
-    const bool silent =
-        faults.silent || (faults.srecord_silent > 0 && logged.line >= faults.srecord_silent) ||
-        (faults.srecord_unanswered > 0 && logged.line == faults.srecord_unanswered) ||
-        (faults.first_srecord_unanswered && logged.line == 1);
-    if (!silent && !hang_up) {
-        logged.reply = reply.text;
-        const Clock::time_point start = now + Seconds(faults.delay);
-        const bool hold = reply.hold && pty.LineSettings().ixon;
-        if (hold) {
-            OutJob xoff;
-            xoff.bytes = {kXoff};
-            xoff.flow = true;
-            xoff.not_before = start;
-            out.push_back(std::move(xoff));
-            OutJob xon;
-            xon.bytes = {kXon};
-            xon.flow = true;
-            xon.not_before = start + Seconds(options.programming_time);
-            out.push_back(std::move(xon));
-        }
-        OutJob answer;
-        answer.bytes.assign(reply.text.begin(), reply.text.end());
-        answer.not_before = start;
-        answer.leave_boot = reply.end;
-        out.push_back(std::move(answer));
-    }
-    records.push_back(logged);
+    BootLoader::Response response = boot.Answer(record, now, faults, pty);
+    Queue(std::move(response.sends));
+    records.push_back(response.logged);
     while (records.size() > options.log_limit) {
         records.pop_front();
     }
     changed.notify_all();
     lock.unlock();
     if (options.on_boot_record) {
-        options.on_boot_record(logged);
+        options.on_boot_record(response.logged);
     }
-    if (hang_up) {
+    if (response.hang_up) {
         HangUp();
     }
 }
@@ -455,15 +397,8 @@ void Sensor::Impl::Finish(const OutJob& job, Clock::time_point now) {
     } else if (job.after == After::kEnterBootLoader) {
         mode = Mode::kBootLoader;
         baud = wire::kBootLoaderBaud;
-        boot = Boot::kStarting;
-        boot_ready = now + Seconds(options.boot_start_delay);
-        boot_line_seen = false;
-        boot_give_up =
-            options.boot_loader_timeout > 0 ? now + Seconds(options.boot_loader_timeout) : kNever;
-        boot_look = now;
-        boot_line = 0;
+        boot.Start(now);
         counters = {};
-        reader.Reset();
         assembler.Reset();
         pending.clear();
         out.clear();  // the processor restarts: answers not yet sent are lost
@@ -475,34 +410,13 @@ void Sensor::Impl::Finish(const OutJob& job, Clock::time_point now) {
     changed.notify_all();
 }
 
-Clock::time_point Sensor::Impl::WatchBootLine(Clock::time_point now) {
-    if (boot == Boot::kOff || boot_line_seen || boot_give_up == kNever) {
-        return kNever;
-    }
-    if (now < boot_look) {
-        return boot_look;
-    }
-    if (pty.LineSettings().baud == wire::kBootLoaderBaud) {
-        boot_line_seen = true;
-        return kNever;
-    }
-    if (now >= boot_give_up) {
-        LeaveBootLoader();
-        return kNever;
-    }
-    boot_look = std::min(now + kBannerRetry, boot_give_up);
-    return boot_look;
-}
-
 void Sensor::Impl::LeaveBootLoader() {
     ReleaseHold();
     std::unique_lock lock(mutex);
     mode = Mode::kNormal;
     baud = wire::BaudOfIndex(firmware.profile().baud_index);
-    boot = Boot::kOff;
-    banner_due = false;
+    boot.Stop();
     firmware.StartApplication();
-    reader.Reset();
     assembler.Reset();
     pending.clear();
     out.clear();
@@ -523,7 +437,7 @@ void Sensor::Impl::HangUp() {
     out.clear();
     pending.clear();
     held = false;
-    boot = Boot::kOff;
+    boot.Stop();
     std::unique_lock lock(mutex);
     mode = Mode::kHungUp;
     changed.notify_all();
@@ -541,9 +455,7 @@ void Sensor::Impl::DoPowerCycle() {
         out.clear();
         pending.clear();
         assembler.Reset();
-        reader.Reset();
-        boot = Boot::kOff;
-        banner_due = false;
+        boot.Stop();
         lock.lock();
         mode = Mode::kNormal;
         baud = wire::BaudOfIndex(firmware.profile().baud_index);
@@ -620,36 +532,32 @@ bool Sensor::SetProfile(std::string_view name) {
 }
 
 void Sensor::SetProfile(const Profile& profile) {
-    std::unique_lock lock(impl_->mutex);
-    impl_->firmware.SetProfile(profile);
+    impl_->Locked([&] { impl_->firmware.SetProfile(profile); });
 }
 
 Profile Sensor::GetProfile() const {
-    std::unique_lock lock(impl_->mutex);
-    return impl_->firmware.profile();
+    return impl_->Locked([&] { return impl_->firmware.profile(); });
 }
 
 void Sensor::SetFaults(const Faults& faults) {
-    std::unique_lock lock(impl_->mutex);
-    impl_->faults = faults;
-    impl_->counters = {};
-    lock.unlock();
+    impl_->Locked([&] {
+        impl_->faults = faults;
+        impl_->counters = {};
+    });
     impl_->Wake();
 }
 
 Faults Sensor::GetFaults() const {
-    std::unique_lock lock(impl_->mutex);
-    return impl_->faults;
+    return impl_->Locked([&] { return impl_->faults; });
 }
 
 std::vector<ReceivedFrame> Sensor::Frames() const {
-    std::unique_lock lock(impl_->mutex);
-    return {impl_->frames.begin(), impl_->frames.end()};
+    return impl_->Locked(
+        [&] { return std::vector<ReceivedFrame>(impl_->frames.begin(), impl_->frames.end()); });
 }
 
 std::size_t Sensor::FrameCount() const {
-    std::unique_lock lock(impl_->mutex);
-    return impl_->frame_count;
+    return impl_->Locked([&] { return impl_->frame_count; });
 }
 
 bool Sensor::WaitForFrames(std::size_t count, double timeout) const {
@@ -659,8 +567,8 @@ bool Sensor::WaitForFrames(std::size_t count, double timeout) const {
 }
 
 std::vector<BootRecord> Sensor::BootRecords() const {
-    std::unique_lock lock(impl_->mutex);
-    return {impl_->records.begin(), impl_->records.end()};
+    return impl_->Locked(
+        [&] { return std::vector<BootRecord>(impl_->records.begin(), impl_->records.end()); });
 }
 
 bool Sensor::WaitForBootRecords(std::size_t count, double timeout) const {
@@ -670,66 +578,54 @@ bool Sensor::WaitForBootRecords(std::size_t count, double timeout) const {
 }
 
 ParaSet Sensor::Ram(int set) const {
-    std::unique_lock lock(impl_->mutex);
-    return impl_->firmware.ram[set == 0 ? 0 : 1];
+    return impl_->Locked([&] { return impl_->firmware.ram[set == 0 ? 0 : 1]; });
 }
 
 void Sensor::SetRam(int set, const ParaSet& words) {
-    std::unique_lock lock(impl_->mutex);
-    impl_->firmware.ram[set == 0 ? 0 : 1] = words;
+    impl_->Locked([&] { impl_->firmware.ram[set == 0 ? 0 : 1] = words; });
 }
 
 ParaSet Sensor::Eeprom(int set) const {
-    std::unique_lock lock(impl_->mutex);
-    return impl_->firmware.eeprom[set == 0 ? 0 : 1];
+    return impl_->Locked([&] { return impl_->firmware.eeprom[set == 0 ? 0 : 1]; });
 }
 
 void Sensor::SetEeprom(int set, const ParaSet& words) {
-    std::unique_lock lock(impl_->mutex);
-    impl_->firmware.eeprom[set == 0 ? 0 : 1] = words;
+    impl_->Locked([&] { impl_->firmware.eeprom[set == 0 ? 0 : 1] = words; });
 }
 
 DataMemory Sensor::Memory() const {
-    std::unique_lock lock(impl_->mutex);
-    return impl_->firmware.memory;
+    return impl_->Locked([&] { return impl_->firmware.memory; });
 }
 
 void Sensor::SetMemory(const DataMemory& words) {
-    std::unique_lock lock(impl_->mutex);
-    impl_->firmware.memory = words;
+    impl_->Locked([&] { impl_->firmware.memory = words; });
 }
 
 Curve Sensor::GetCurve(int type) const {
-    std::unique_lock lock(impl_->mutex);
-    return type >= kThresholdCurve1 && type <= kVideoLimitCurve ? impl_->firmware.curves[type]
-                                                                : Curve{};
+    const bool stored = type >= kThresholdCurve1 && type <= kVideoLimitCurve;
+    return impl_->Locked([&] { return stored ? impl_->firmware.curves[type] : Curve{}; });
 }
 
 void Sensor::SetCurve(int type, const Curve& points) {
-    std::unique_lock lock(impl_->mutex);
     if (type >= kThresholdCurve1 && type <= kVideoLimitCurve) {
-        impl_->firmware.curves[type] = points;
+        impl_->Locked([&] { impl_->firmware.curves[type] = points; });
     }
 }
 
 void Sensor::PinEdges(double first, double second) {
-    std::unique_lock lock(impl_->mutex);
-    impl_->firmware.scene().Pin({first, second});
+    impl_->Locked([&] { impl_->firmware.scene().Pin({first, second}); });
 }
 
 void Sensor::ReleaseEdges() {
-    std::unique_lock lock(impl_->mutex);
-    impl_->firmware.scene().Release();
+    impl_->Locked([&] { impl_->firmware.scene().Release(); });
 }
 
 int Sensor::Baud() const {
-    std::unique_lock lock(impl_->mutex);
-    return impl_->baud;
+    return impl_->Locked([&] { return impl_->baud; });
 }
 
 Mode Sensor::GetMode() const {
-    std::unique_lock lock(impl_->mutex);
-    return impl_->mode;
+    return impl_->Locked([&] { return impl_->mode; });
 }
 
 bool Sensor::WaitForMode(Mode mode, double timeout) const {

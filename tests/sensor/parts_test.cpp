@@ -1,10 +1,15 @@
-// The sensor's parts on their own: S-record reader, frame assembler, scene, profiles, command line.
+// The sensor's parts on their own: S-record reader, boot loader, frame assembler, scene, profiles,
+// command line.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
+#include "sensor/bootloader.h"
 #include "sensor/cli.h"
 #include "sensor/line.h"
 #include "sensor/scene.h"
@@ -131,6 +136,52 @@ TEST(RecordReader, ARecordThatStopsComingExpiresAsIncomplete) {
     EXPECT_EQ(record->error, RecordError::kIncomplete);
     EXPECT_EQ(record->text, "S1130000");
     EXPECT_FALSE(reader.Expire());
+}
+
+// The boot loader's listening, fed with invented arrival times. A pseudo-terminal that is not
+// open stands for a line on which no program has set a rate yet.
+class BootLoaderPart : public ::testing::Test {
+  protected:
+    std::vector<BootLoader::Arrival> Feed(std::string_view text, int baud) {
+        std::vector<BootLoader::Arrival> taken;
+        boot.Feed(reinterpret_cast<const uint8_t*>(text.data()), text.size(), baud, start,
+                  Clock::duration::zero(), taken);
+        return taken;
+    }
+    Options options = [] {
+        Options o;
+        o.boot_start_delay = 0.5;
+        return o;
+    }();
+    BootLoader boot{options};
+    const Pty line;
+    const Clock::time_point start = Clock::now();
+    const std::string record = testing::SRecord(1, 0x1000, {1, 2, 3});
+};
+
+TEST_F(BootLoaderPart, NothingListensUntilTheStartDelayHasPassed) {
+    boot.Start(start);
+    ASSERT_FALSE(boot.Advance(start, line));
+    EXPECT_TRUE(Feed(record, 115200).empty());
+    ASSERT_FALSE(boot.Advance(start + 500ms, line));
+    const std::vector<BootLoader::Arrival> taken = Feed(record, 115200);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].record.text, record);
+    EXPECT_EQ(taken[0].record.error, RecordError::kNone);
+}
+
+TEST_F(BootLoaderPart, BytesAtAnotherRateAreNoiseThatEndsARecordUnderWay) {
+    boot.Start(start);
+    ASSERT_FALSE(boot.Advance(start + 500ms, line));
+    EXPECT_TRUE(Feed(record, 19200).empty());
+    EXPECT_TRUE(Feed(record.substr(0, 8), 115200).empty());
+    EXPECT_TRUE(Feed("x", 19200).empty());
+    // The rest of the broken record begins none; the next whole one is taken, good.
+    EXPECT_TRUE(Feed(record.substr(8), 115200).empty());
+    const std::vector<BootLoader::Arrival> taken = Feed(record, 115200);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].record.text, record);
+    EXPECT_EQ(taken[0].record.error, RecordError::kNone);
 }
 
 // The frame assembler, fed with invented arrival times.
@@ -493,6 +544,46 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--delay", "-1"},
                       std::vector<std::string>{"--silent=1"},
                       std::vector<std::string>{"--profile", "no-such-sensor"}));
+
+// Each option line of the usage: the option, its value's name if it takes one, then its
+// explanation in the one column all lines share. Every option it lists is one the parser takes.
+TEST(UsageTest, ListsEachOptionTheParserTakesWithItsExplanationInOneColumn) {
+    const std::map<std::string, std::string> kValueFor = {
+        {"PATH", "/tmp/x"}, {"NAME", "tvox-kr"}, {"CMD", "0xB8"},
+        {"W", "0x0055"},    {"N", "3"},          {"S", "0.25"},
+    };
+    std::istringstream usage(Usage());
+    std::set<std::string> listed;
+    std::set<std::size_t> columns;
+    for (std::string line; std::getline(usage, line);) {
+        if (!line.starts_with("  --")) {
+            continue;
+        }
+        const std::size_t gap = line.find("  ", 2);
+        ASSERT_NE(gap, std::string::npos) << line;
+        columns.insert(line.find_first_not_of(' ', gap));
+        std::istringstream synopsis(line.substr(2, gap - 2));
+        std::string name;
+        std::string value_name;
+        synopsis >> name >> value_name;
+        EXPECT_TRUE(listed.insert(name).second) << name << " listed twice";
+
+        std::vector<const char*> argv = {"mirx-sensor", name.c_str()};
+        if (!value_name.empty()) {
+            ASSERT_TRUE(kValueFor.contains(value_name)) << line;
+            argv.push_back(kValueFor.at(value_name).c_str());
+        }
+        CommandLine command_line;
+        std::string error;
+        EXPECT_TRUE(
+            ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &command_line, &error))
+            << line << ": " << error;
+    }
+    EXPECT_EQ(columns.size(), 1u) << Usage();
+    // The shortest and the longest option, which the column has to fit.
+    EXPECT_TRUE(listed.contains("--mute"));
+    EXPECT_TRUE(listed.contains("--first-srecord-unanswered"));
+}
 
 }  // namespace
 }  // namespace mirx::sensor
