@@ -74,6 +74,10 @@ int OpenPort(int port, const LineSettings& settings, size_t queueSize) {
         close(fd);  // no exception reaches the programs
         return kComErrUnknownSystem;
     }
+    // Start bit, data bits, parity bit and stop bits.
+    const int bits = 1 + settings.dataBits + (settings.parity != 0 ? 1 : 0) + settings.stopBits;
+    openPorts[port]->byteSeconds =
+        static_cast<double>(bits) / static_cast<double>(settings.baudRate);
     // Watched from the start, so that a wait processing events wakes on the first answer.
     UpdateNotifier(*openPorts[port]);
     return 0;

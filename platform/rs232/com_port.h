@@ -43,7 +43,8 @@ struct ComPort {
     const uint64_t generation;
     InputQueue input;
     double timeLimit = kDefaultTimeLimit;
-    bool lineLost = false;  // the peer hung up or the device went away
+    double byteSeconds = 0;  // the line's time for one character, start and stop bits included
+    bool lineLost = false;   // the peer hung up or the device went away
     ReceiveCallback receive;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/rs232/com_port.h"
+#include "platform/utility/line_activity.h"
 #include "platform/utility/utility.h"
 
 namespace rs232 {
@@ -95,7 +96,10 @@ int ReadBytes(ComPort& port, char* buffer, int count, int terminator) {
     const double deadline = Timer() + port.timeLimit;
     int stored = 0;
     for (;;) {
-        FillQueue(port);
+        // What is queued already answers a plain read that it covers: the driver's bytes stay
+        // behind it in order, and a look at the driver would only cost a call into the system.
+        if (terminator >= 0 || port.input.size() < static_cast<size_t>(count - stored))
+            FillQueue(port);
         const uint64_t takenBefore = port.input.totalOut();
         bool terminated = false;
         if (terminator < 0) {
@@ -151,6 +155,7 @@ int WriteBytes(ComPort& port, const char* buffer, int count) {
         LoseLine(port);
         return written > 0 ? written : kComErrUnknownIO;
     }
+    line_activity::NoteWrite(written * port.byteSeconds);
     return written;
 }
 

@@ -11,8 +11,13 @@ Control::~Control() = default;
 
 namespace {
 
+// A live loop finds a few dozen controls between an answer and its next request: looked up by
+// index they cost a load, not a walk through tree nodes spread over the heap.
+constexpr int kMaxIndexedId = 4095;
+
 struct Tables {
     std::map<int, std::unique_ptr<Panel>> panels;
+    std::vector<Panel*> byHandle;  // null where a panel was removed
     int nextHandle = 1;
     std::map<std::string, CtrlCallbackPtr> ctrlCallbacks;
     std::map<std::string, PanelCallbackPtr> panelCallbacks;
@@ -51,14 +56,38 @@ bool IsStringKind(Kind kind) {
 }
 
 Panel* FindPanel(int handle) {
-    auto it = T().panels.find(handle);
-    return it == T().panels.end() ? nullptr : it->second.get();
+    const std::vector<Panel*>& byHandle = T().byHandle;
+    return handle > 0 && static_cast<std::size_t>(handle) < byHandle.size() ? byHandle[handle]
+                                                                            : nullptr;
 }
+
+namespace {
+
+void IndexControls(Panel& p) {
+    p.indexedCount = p.controls.size();
+    p.byId.clear();
+    if (p.controls.empty() || p.controls.begin()->first < 0 ||
+        p.controls.rbegin()->first > kMaxIndexedId) {
+        return;
+    }
+    p.byId.assign(static_cast<std::size_t>(p.controls.rbegin()->first) + 1, nullptr);
+    for (auto& [id, c] : p.controls)
+        p.byId[static_cast<std::size_t>(id)] = c.get();
+}
+
+}  // namespace
 
 Control* FindControl(int panel, int control) {
     Panel* p = FindPanel(panel);
     if (!p)
         return nullptr;
+    if (p->indexedCount != p->controls.size())
+        IndexControls(*p);
+    if (!p->byId.empty()) {
+        return control >= 0 && static_cast<std::size_t>(control) < p->byId.size()
+                   ? p->byId[static_cast<std::size_t>(control)]
+                   : nullptr;
+    }
     auto it = p->controls.find(control);
     return it == p->controls.end() ? nullptr : it->second.get();
 }
@@ -68,6 +97,10 @@ int AddPanel(std::unique_ptr<Panel> panel) {
     panel->handle = handle;
     for (auto& [id, control] : panel->controls)
         control->panel = handle;
+    std::vector<Panel*>& byHandle = T().byHandle;
+    if (byHandle.size() <= static_cast<std::size_t>(handle))
+        byHandle.resize(static_cast<std::size_t>(handle) + 1, nullptr);
+    byHandle[static_cast<std::size_t>(handle)] = panel.get();
     T().panels[handle] = std::move(panel);
     return handle;
 }
@@ -89,6 +122,7 @@ std::vector<int> RemovePanel(int handle) {
         std::vector<int> sub = RemovePanel(child);
         removed.insert(removed.end(), sub.begin(), sub.end());
     }
+    T().byHandle[static_cast<std::size_t>(handle)] = nullptr;
     T().panels.erase(handle);
     auto& popups = T().popups;
     popups.erase(std::remove(popups.begin(), popups.end(), handle), popups.end());

@@ -67,7 +67,12 @@ struct Panel {
     int resource = 0;
     QPointer<PanelWidget> widget;
     PanelCallbackPtr callback = nullptr;
+    // Controls are added and never replaced or removed while the panel lives (a control made
+    // at run time takes a new id): FindControl indexes them again whenever their number changed.
     std::map<int, std::unique_ptr<Control>> controls;
+    // By id, for FindControl; empty when ids lie outside 0 to kMaxIndexedId.
+    std::vector<Control*> byId;
+    std::size_t indexedCount = 0;
 };
 
 Panel* FindPanel(int handle);

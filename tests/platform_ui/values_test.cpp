@@ -4,10 +4,12 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -359,6 +361,50 @@ TEST_F(NumericDisplay, AnEntryAndALookAtTheDisplayItselfShowTheValueAtOnce) {
     EXPECT_EQ(display_->value(), 0.0);
     EXPECT_EQ(ui_inspect::ControlWidget(panel_, kDisplay), display_);
     EXPECT_EQ(display_->value(), 9.5);
+}
+
+// Two displays a loop rewrites at different moments of one frame are drawn on the same tick, in
+// one repaint of the window, and not each on a phase of its own: one was changed right after it
+// was shown, the other half a frame later.
+TEST_F(UiTest, DisplaysChangedApartInOneFrameAreShownTogether) {
+    const int panel = Show({Numeric(1, "double", R"(, "indicator": true)"),
+                            Numeric(2, "double", R"(, "indicator": true)")});
+    ASSERT_GT(panel, 0);
+    auto* first = static_cast<QDoubleSpinBox*>(ui_inspect::ControlWidget(panel, 1));
+    auto* second = static_cast<QDoubleSpinBox*>(ui_inspect::ControlWidget(panel, 2));
+    const qreal rate = first->screen()->refreshRate();
+    const int halfFrameMs = static_cast<int>(500.0 / (rate > 0 ? rate : 60.0));
+    // A loaded machine may show the first before the second has changed at all; that try tells
+    // nothing, and the next one starts from the new values.
+    bool tried = false;
+    for (int attempt = 1; attempt <= 20 && !tried; ++attempt) {
+        ASSERT_EQ(SetCtrlVal(panel, 1, attempt * 10.0), 0);
+        // Looked at after every pass, so that the frame is timed from the tick that showed it.
+        const QDeadlineTimer shown(10000);
+        while (first->value() != attempt * 10.0 && !shown.hasExpired())
+            ProcessSystemEvents();
+        ASSERT_EQ(first->value(), attempt * 10.0);
+        ASSERT_EQ(SetCtrlVal(panel, 1, attempt * 10.0 + 1), 0);
+        QTimer halfway;
+        halfway.setSingleShot(true);
+        halfway.setTimerType(Qt::PreciseTimer);
+        halfway.start(halfFrameMs);
+        while (halfway.isActive())
+            ProcessSystemEvents();
+        if (first->value() != attempt * 10.0)
+            continue;  // the first was shown within half a frame
+        ASSERT_EQ(SetCtrlVal(panel, 2, attempt * 10.0 + 1), 0);
+        tried = true;
+        const QDeadlineTimer limit(10000);
+        while (second->value() != attempt * 10.0 + 1 && !limit.hasExpired()) {
+            ProcessSystemEvents();
+            ASSERT_EQ(first->value() == attempt * 10.0 + 1, second->value() == attempt * 10.0 + 1)
+                << "shown apart: " << first->value() << " and " << second->value();
+        }
+        EXPECT_EQ(first->value(), attempt * 10.0 + 1);
+        EXPECT_EQ(second->value(), attempt * 10.0 + 1);
+    }
+    EXPECT_TRUE(tried) << "the first display was always shown within half a frame";
 }
 
 TEST_F(ValuesTest, TextBoxLinesAreReadAndReplacedOneAtATime) {
