@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ui/toolkit_setup.h"
 #include "platform/ui/ui.h"
 
 namespace bench {
@@ -44,6 +45,7 @@ inline bool TakeWindowOption(int& argc, char** argv, bool* window) {
         return false;
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    mirx::ui::PrepareToolkit();
     return true;
 }
 

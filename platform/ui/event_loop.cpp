@@ -14,6 +14,7 @@
 
 #include "platform/ui/panel_widget.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/toolkit_setup.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 
@@ -83,6 +84,10 @@ bool DisplayAvailable() {
 
 }  // namespace
 
+void PrepareToolkit() {
+    setenv("QT_XCB_NO_MITSHM", "1", 0);
+}
+
 CallbackScope::CallbackScope() {
     ++S().callbackDepth;
 }
@@ -130,6 +135,7 @@ int InitRuntime(int argc, char* argv[]) {
         owned.argv.push_back(a.data());
     owned.argv.push_back(nullptr);
     owned.argc = static_cast<int>(owned.args.size());
+    PrepareToolkit();
     owned.app = new QApplication(owned.argc, owned.argv.data());
     if (!EnsureToolkit())
         return 0;
