@@ -6,7 +6,6 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QScreen>
-#include <QTimer>
 #include <cstdlib>
 #include <string>
 
@@ -22,16 +21,6 @@ constexpr int kPort = 9;
 constexpr int kDisplay = 1;
 constexpr int kAttempts = 20;
 constexpr int kGiveUpMs = 10000;
-
-// Processes events for ms milliseconds of a timer of its own.
-void ProcessFor(int ms) {
-    QTimer t;
-    t.setSingleShot(true);
-    t.setTimerType(Qt::PreciseTimer);
-    t.start(ms);
-    while (t.isActive())
-        ProcessSystemEvents();
-}
 
 struct HoldCase {
     const char* name;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -106,6 +107,15 @@ void PostClick(QWidget* w) {
                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+void ProcessFor(int ms) {
+    QTimer t;
+    t.setSingleShot(true);
+    t.setTimerType(Qt::PreciseTimer);
+    t.start(ms);
+    while (t.isActive())
+        ProcessSystemEvents();
 }
 
 }  // namespace ui_test

@@ -60,6 +60,9 @@ class UiTest : public ::testing::Test {
 // events are next processed.
 void PostClick(QWidget* w);
 
+// Processes events, as the programs' waits do, until a timer of its own has run ms milliseconds.
+void ProcessFor(int ms);
+
 namespace {
 // Table cases print as their name in test listings.
 template <typename Case>

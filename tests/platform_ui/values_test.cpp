@@ -9,7 +9,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -385,12 +384,7 @@ TEST_F(UiTest, DisplaysChangedApartInOneFrameAreShownTogether) {
             ProcessSystemEvents();
         ASSERT_EQ(first->value(), attempt * 10.0);
         ASSERT_EQ(SetCtrlVal(panel, 1, attempt * 10.0 + 1), 0);
-        QTimer halfway;
-        halfway.setSingleShot(true);
-        halfway.setTimerType(Qt::PreciseTimer);
-        halfway.start(halfFrameMs);
-        while (halfway.isActive())
-            ProcessSystemEvents();
+        ProcessFor(halfFrameMs);
         if (first->value() != attempt * 10.0)
             continue;  // the first was shown within half a frame
         ASSERT_EQ(SetCtrlVal(panel, 2, attempt * 10.0 + 1), 0);
