@@ -143,7 +143,8 @@ FrameGate::FrameGate(QWidget* widget, std::function<void()> show, Timing timing)
 }
 
 FrameGate::~FrameGate() {
-    if (onTick_)
+    // Also while the tick is showing it, when it no longer counts as waiting.
+    if (timing_ == Timing::kAfterTheCall)
         FrameTick::Get().Remove(this);
 }
 
