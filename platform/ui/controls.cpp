@@ -30,6 +30,7 @@
 #include "platform/ui/graph_widget.h"
 #include "platform/ui/strip_chart_widget.h"
 #include "platform/ui/text.h"
+#include "platform/ui/text_box_widget.h"
 
 namespace mirx::ui {
 
@@ -272,7 +273,7 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
             return e;
         }
         case Kind::TextBox: {
-            auto* t = new QPlainTextEdit(parent);
+            auto* t = new TextBoxWidget(parent, s.indicator);
             t->setReadOnly(s.indicator);
             // Broken at the box's width, a word too long for a line (a run of progress dots, a
             // path) anywhere: every character stays in view without scrolling sideways.
@@ -492,11 +493,11 @@ void ShowValue(Control& c) {
             break;
         }
         case Kind::TextBox: {
-            auto* t = static_cast<QPlainTextEdit*>(w);
+            auto* t = static_cast<TextBoxWidget*>(w);
             c.pendingShown.clear();  // the whole text replaces what was still to be added
             const QString text = Q(c.text);
-            if (text != t->toPlainText())
-                t->setPlainText(text);
+            if (text != t->HeldText())
+                t->ReplaceText(text);
             break;
         }
         case Kind::TextMessage: {
@@ -536,31 +537,25 @@ void ShowValue(Control& c) {
 
 namespace {
 
-void InsertAtEnd(QPlainTextEdit* t, const std::string& text) {
+void InsertAtEnd(TextBoxWidget* t, const std::string& text) {
     const QSignalBlocker block(t);
-    QTextCursor cursor(t->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(Q(text));
-    // The newest text in view, as a status box should show it. The last paragraph is laid out
-    // first: the scroll range counts the lines it wraps into only once it has been.
-    t->document()->documentLayout()->blockBoundingRect(t->document()->lastBlock());
-    t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+    t->AppendText(Q(text));
 }
 
 void ShowPendingText(Control& c) {
     if (c.pendingShown.empty())
         return;
-    if (auto* t = qobject_cast<QPlainTextEdit*>(c.body.data()))
-        InsertAtEnd(t, c.pendingShown);
+    if (c.definition.kind == Kind::TextBox && c.body)
+        InsertAtEnd(static_cast<TextBoxWidget*>(c.body.data()), c.pendingShown);
     c.pendingShown.clear();
 }
 
 }  // namespace
 
 void AppendShown(Control& c, const std::string& text) {
-    auto* t = qobject_cast<QPlainTextEdit*>(c.body.data());
-    if (!t || text.empty())
+    if (c.definition.kind != Kind::TextBox || !c.body || text.empty())
         return;
+    auto* t = static_cast<TextBoxWidget*>(c.body.data());
     if (!c.definition.indicator) {
         // A box someone may be typing in shows the program's text at once.
         InsertAtEnd(t, text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
@@ -24,6 +25,7 @@
 #include "loader/loader_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
+#include "platform/ui/wrap_breaks.h"
 #include "platform/utility/utility.h"
 
 namespace {
@@ -195,7 +197,7 @@ TEST_P(StatusBoxProgress, WrapsAndShowsTheNewestCharacter) {
     std::string where;
     const bool inView = QTest::qWaitFor(
         [&] {
-            if (box->toPlainText() != expected)
+            if (mirx::ui::HeldText(box->document()) != expected)
                 return false;
             QTextCursor end(box->document());
             end.movePosition(QTextCursor::End);
@@ -215,8 +217,16 @@ TEST_P(StatusBoxProgress, WrapsAndShowsTheNewestCharacter) {
         10000);
     EXPECT_TRUE(inView) << where;
     // Every character the box holds is shown, the wrapped ones too.
-    EXPECT_EQ(box->toPlainText(), expected);
-    EXPECT_GT(box->document()->lastBlock().layout()->lineCount(), 1);
+    EXPECT_EQ(mirx::ui::HeldText(box->document()), expected);
+    // The last paragraph wraps: its lines, over the pieces the box keeps it in.
+    int lines = 0;
+    for (QTextBlock b = box->document()->lastBlock(); b.isValid(); b = b.previous()) {
+        box->document()->documentLayout()->blockBoundingRect(b);
+        lines += b.layout()->lineCount();
+        if (!b.previous().isValid() || b.previous().userState() != mirx::ui::kWrapBreakState)
+            break;
+    }
+    EXPECT_GT(lines, 1);
 
     // The thumb stands out from the groove it leaves free above it, so the eye finds it at the
     // end where the view is.

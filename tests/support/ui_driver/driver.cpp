@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "line_protocol.h"
+#include "platform/ui/wrap_breaks.h"
 
 namespace mirx_driver {
 
@@ -90,7 +91,7 @@ QWidget* FindControl(const QString& title, int number) {
 
 bool WidgetText(QWidget* w, QString* text) {
     if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
-        *text = t->toPlainText();
+        *text = mirx::ui::HeldText(t->document());
     } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
         *text = t->toPlainText();
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
