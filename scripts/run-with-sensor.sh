@@ -12,8 +12,10 @@ shift 2
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-# Only the two programs are built; the folder keeps the options it has (the tests' included).
-cmake -S . -B build -G Ninja
+# Only the program and the stand-in sensor are built, with the options scripts/test.sh gives the
+# folder, so the tests' build later takes what is built here as it stands.
+source scripts/build-options.sh
+cmake -S . -B build -G Ninja "${normal_build_options[@]}"
 cmake --build build -j"$(nproc)" --target "$program" mirx-sensor
 
 sensor_pid=

@@ -11,7 +11,8 @@ scripts/install-deps.sh
 
 build=build
 # A compiler warning in the normal build fails it.
-flags=(-DMIRX_TESTS=ON -DMIRX_BENCH=ON -DMIRX_SANITIZE=OFF -DMIRX_FUZZ=OFF -DMIRX_WERROR=ON)
+source scripts/build-options.sh
+flags=("${normal_build_options[@]}")
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   flags=(-DMIRX_TESTS=ON -DMIRX_BENCH=OFF -DMIRX_SANITIZE=ON -DMIRX_FUZZ=OFF -DMIRX_WERROR=OFF)
