@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/rs232/rs232.h"
+#include "platform/utility/line_activity.h"
 #include "platform/utility/utility.h"
 #include "tests/platform_rs232/rs232_fixture.h"
 
@@ -143,6 +144,48 @@ TEST_F(Transfer, WritesReportWhatWasWritten) {
     EXPECT_EQ(ComWrt(kPort, frame.data(), -1), -13);
     EXPECT_EQ(ComWrt(kPort, nullptr, 3), -13);
     EXPECT_GE(GetOutQLen(kPort), 0);
+}
+
+struct CarryCase {
+    long baud;
+    int parity;
+    int dataBits;
+    int stopBits;
+    int bitsPerCharacter;  // start bit, data bits, parity bit and stop bits
+    int bytes;
+};
+
+// The user interface draws while a request is still on its way; how long that is comes from
+// the note of each write: all of its characters, each as long as the port's frame makes it.
+TEST_F(Transfer, AWriteIsNotedAsCarriedForAllItsBytesInThePortsFrame) {
+    // clang-format off
+    const CarryCase cases[] = {
+        {9600,   0, 8, 1, 10, kFrameBytes},
+        {19200,  1, 8, 1, 11, kFrameBytes},
+        {19200,  2, 7, 1, 10, 7},
+        {115200, 3, 7, 2, 11, 256},
+        {1200,   0, 5, 2,  8, 3},
+        {57600,  4, 6, 1,  9, 1},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.baud) + " baud, parity " + std::to_string(c.parity) + ", " +
+                     std::to_string(c.dataBits) + " data bits, " + std::to_string(c.stopBits) +
+                     " stop bits, " + std::to_string(c.bytes) + " bytes");
+        ASSERT_EQ(OpenComConfig(kPort, "", c.baud, c.parity, c.dataBits, c.stopBits, kQueueBytes,
+                                kQueueBytes),
+                  0);
+        const std::string request = Pattern(static_cast<size_t>(c.bytes), 2);
+        const double before = Timer();
+        ASSERT_EQ(ComWrt(kPort, request.data(), c.bytes), c.bytes);
+        const double after = Timer();
+        const line_activity::Write w = line_activity::LastWrite();
+        ASSERT_TRUE(w.any);
+        EXPECT_GE(w.at, before);
+        EXPECT_LE(w.at, after);
+        EXPECT_DOUBLE_EQ(w.carried, c.bytes * c.bitsPerCharacter / static_cast<double>(c.baud));
+        EXPECT_EQ(peer.Read(request.size(), kWaitSeconds), request);
+    }
 }
 
 TEST_F(Transfer, FlushInQDropsTheQueueAndWhatTheDriverHolds) {

@@ -1,33 +1,57 @@
-// The displays' shared frame tick beside a live line: a tick that falls due while a loop waits
-// for an answer (its request went out within the frame and has been carried) is held for the
-// loop's next request and drawn just after it, when no answer can come; if no request follows
-// within a frame, it is drawn all the same. A real pseudo-terminal at 115200 baud.
+// The displays' shared frame tick: a change after an idle spell is drawn a frame after the change,
+// and a gate taken away while the tick shows the others is not shown. Beside a live line: a tick
+// that falls due while a loop waits for an answer (its request went out within the frame and has
+// been carried) is held for the loop's next request and drawn a millisecond after it, when no
+// answer can come; if no request follows within a frame, it is drawn all the same; a tick that
+// falls due while a request is still on its way is drawn at once. A real pseudo-terminal.
+//
+// Times are taken on the clock that stamps each write (Timer()). Load only makes a pass late, so
+// every check rests on an order that lateness cannot turn round: nothing is drawn before its
+// timer can fall due, and a pass that begins after a timer fell due runs it. A try that a stall
+// leaves without an answer is made again.
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QScreen>
+#include <QTimer>
+#include <QWidget>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/rs232/rs232.h"
+#include "platform/ui/frame_gate.h"
 #include "platform/ui/ui_inspect.h"
+#include "platform/utility/line_activity.h"
+#include "platform/utility/utility.h"
 #include "tests/support/pty_peer.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
 namespace {
 
+using mirx::ui::FrameGate;
+
 constexpr int kPort = 9;
 constexpr int kDisplay = 1;
-constexpr int kAttempts = 20;
+// Tries a stall spoiled do not count; a loaded machine spoils several in a row.
+constexpr int kAttempts = 50;
 constexpr int kGiveUpMs = 10000;
+// How long after the next request a held tick is drawn.
+constexpr double kAfterRequest = 0.001;
+// Beyond the moment a timer falls due, for the clock readings around the call that started it.
+constexpr double kSlack = 0.001;
+// A rate and a request the line carries for longer than a frame.
+constexpr long kSlowBaud = 9600;
+constexpr int kLongRequestBytes = 48;
 
-struct HoldCase {
-    const char* name;
-    bool requestFollows;
+// What a pass of event processing found, timed on the line's clock.
+struct Pass {
+    bool drawn;
+    double start;
+    double end;
 };
 
-class DisplayTick : public UiTest, public ::testing::WithParamInterface<HoldCase> {
+class TickTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
@@ -41,56 +65,152 @@ class DisplayTick : public UiTest, public ::testing::WithParamInterface<HoldCase
         display_ = static_cast<QDoubleSpinBox*>(ui_inspect::ControlWidget(panel_, kDisplay));
         const qreal rate = display_->screen()->refreshRate();
         frameMs_ = static_cast<int>(1000.0 / (rate > 0 ? rate : 60.0) + 0.999);
+        frame_ = frameMs_ / 1000.0;
     }
     void TearDown() override {
         CloseCom(kPort);
         unsetenv(("MIRX_COM" + std::to_string(kPort)).c_str());
         UiTest::TearDown();
     }
-    // Sets the display and processes events, looking after every pass, until it shows value.
-    bool ShowAndWait(double value) {
+    // Sets the display and processes events, looking after every pass, until it shows value;
+    // then lets the line and the tick rest for two frames and a half, so that the next change is
+    // the first after an idle spell, off the phase of the last tick, and no request counts any
+    // more.
+    bool ShowAndRest(double value) {
+        // The peer takes what the last try wrote, so that the line never fills.
+        EXPECT_EQ(peer_.Read(unread_, 5.0).size(), unread_);
+        unread_ = 0;
         if (SetCtrlVal(panel_, kDisplay, value) != 0)
             return false;
         const QDeadlineTimer limit(kGiveUpMs);
         while (display_->value() != value && !limit.hasExpired())
             ProcessSystemEvents();
+        ProcessFor(2 * frameMs_ + frameMs_ / 2);
         return display_->value() == value;
     }
-    void Request() { ASSERT_EQ(ComWrt(kPort, "R", 1), 1); }
+    // Passes until one shows value, or until a pass that began at latest or after has ended
+    // without it. A timer of its own wakes every millisecond, so that passes begin that often
+    // whatever the tick waits for.
+    Pass PassesUntilShown(double value, double latest) {
+        QTimer pulse;
+        pulse.setTimerType(Qt::PreciseTimer);
+        pulse.start(1);
+        const QDeadlineTimer limit(kGiveUpMs);
+        for (;;) {
+            const double start = Timer();
+            ProcessSystemEvents();
+            const Pass p{display_->value() == value, start, Timer()};
+            if (p.drawn || p.start >= latest || limit.hasExpired())
+                return p;
+        }
+    }
+    // Writes a request; returns the note the serial layer made of it.
+    line_activity::Write Request(int bytes = 1) {
+        const std::string request(static_cast<std::size_t>(bytes), 'R');
+        EXPECT_EQ(ComWrt(kPort, request.data(), bytes), bytes);
+        unread_ += request.size();
+        return line_activity::LastWrite();
+    }
 
     mirx_test::PtyPeer peer_;
     int panel_ = 0;
     QDoubleSpinBox* display_ = nullptr;
     int frameMs_ = 17;
+    double frame_ = 0.017;
+    std::size_t unread_ = 0;  // written to the peer and not yet read there
 };
 
-TEST_P(DisplayTick, ADueTickWaitsForTheNextRequest) {
-    // A loaded machine may stall the test past the frame it times; that try tells nothing.
+TEST_F(TickTest, AChangeAfterAnIdleSpellIsDrawnAFrameAfterTheChange) {
+    constexpr int kChanges = 5;
+    for (int change = 1; change <= kChanges; ++change) {
+        SCOPED_TRACE("change " + std::to_string(change));
+        const double value = change * 10.0;
+        ASSERT_TRUE(ShowAndRest(value - 1));
+        const double changedAt = Timer();
+        ASSERT_EQ(SetCtrlVal(panel_, kDisplay, value), 0);
+        const double due = Timer() + frame_;
+        const Pass p = PassesUntilShown(value, due + kSlack);
+        ASSERT_TRUE(p.drawn) << "not drawn in a pass that began after the tick fell due";
+        EXPECT_GE(p.end, changedAt + frame_)
+            << "drawn " << (p.end - changedAt) * 1000 << " ms after the change";
+    }
+}
+
+TEST_F(TickTest, ATickDueWhileARequestIsStillOnItsWayIsDrawnAtOnce) {
+    ASSERT_EQ(OpenComConfig(kPort, "", kSlowBaud, 0, 8, 1, 4096, 4096), 0);
+    // A held tick waits a frame at least; one drawn within a frame of the request was not held.
     bool tried = false;
     for (int attempt = 1; attempt <= kAttempts && !tried; ++attempt) {
         const double before = attempt * 10.0;
         const double changed = before + 1;
-        // Just after a tick: the next one falls due a frame from now.
-        ASSERT_TRUE(ShowAndWait(before));
-        QElapsedTimer sinceTick;
-        sinceTick.start();
+        ASSERT_TRUE(ShowAndRest(before));
         ASSERT_EQ(SetCtrlVal(panel_, kDisplay, changed), 0);
+        const double due = Timer() + frame_;
+        ProcessFor(frameMs_ / 2);
+        if (display_->value() == changed)
+            continue;  // stalled: the tick was drawn before the request went out
+        const line_activity::Write request = Request(kLongRequestBytes);
+        ASSERT_GT(request.carried, frame_) << "the request must be on its way all the frame";
+        const Pass p = PassesUntilShown(changed, due + kSlack);
+        ASSERT_TRUE(p.drawn) << "held while the request was still on its way: not drawn in a pass "
+                             << "that began " << (p.start - request.at) * 1000
+                             << " ms after it, of the " << request.carried * 1000
+                             << " ms the line carries it";
+        tried = p.end < request.at + frame_;
+    }
+    EXPECT_TRUE(tried) << "every try was stalled";
+}
+
+struct HoldCase {
+    const char* name;
+    bool requestFollows;
+};
+
+class DisplayTick : public TickTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(DisplayTick, ADueTickWaitsForTheNextRequest) {
+    bool tried = false;
+    for (int attempt = 1; attempt <= kAttempts && !tried; ++attempt) {
+        const double before = attempt * 10.0;
+        const double changed = before + 1;
+        ASSERT_TRUE(ShowAndRest(before));
+        const double changedAt = Timer();
+        ASSERT_EQ(SetCtrlVal(panel_, kDisplay, changed), 0);
+        const double due = Timer() + frame_;
         // A request half a frame before the tick, long carried when it falls due.
         ProcessFor(frameMs_ / 2);
-        Request();
-        const qint64 requestAt = sinceTick.elapsed();
-        ProcessFor(frameMs_);
-        // Stalled: the request came after the tick fell due, or the tick's hold may be over.
-        if (requestAt >= frameMs_ - 1 || sinceTick.elapsed() >= 2 * frameMs_)
+        if (display_->value() == changed)
+            continue;  // stalled: the tick was drawn before the request went out
+        const line_activity::Write first = Request();
+        if (first.at + first.carried >= changedAt + frame_)
+            continue;  // stalled: the tick may fall due while the request is on its way
+
+        const Pass hold = PassesUntilShown(changed, due + kSlack);
+        if (hold.drawn) {
+            // Drawn at once only where the request lies a frame back by then.
+            ASSERT_GE(hold.end, first.at + frame_) << "drawn while the loop waited for its answer";
             continue;
-        tried = true;
-        ASSERT_EQ(display_->value(), before) << "drawn while the loop waited for its answer";
-        if (GetParam().requestFollows)
-            Request();
-        const QDeadlineTimer limit(kGiveUpMs);
-        while (display_->value() != changed && !limit.hasExpired())
-            ProcessSystemEvents();
-        EXPECT_EQ(display_->value(), changed) << "never drawn";
+        }
+        if (GetParam().requestFollows) {
+            const line_activity::Write next = Request();
+            const double writtenBy = Timer();
+            ASSERT_EQ(display_->value(), before) << "drawn inside the request's write";
+            const Pass p = PassesUntilShown(changed, writtenBy + kAfterRequest + kSlack);
+            ASSERT_TRUE(p.drawn) << "not drawn in a pass that began " << (p.start - next.at) * 1000
+                                 << " ms after the next request";
+            EXPECT_GE(p.end, next.at + kAfterRequest)
+                << "drawn " << (p.end - next.at) * 1000 << " ms after the next request";
+            // Sooner than a tick held to the frame's end, or held again for a frame, could be.
+            tried = p.end < changedAt + 2 * frame_ && p.end < next.at + frame_;
+        } else {
+            // The hold began in the pass that ended last, and lasts one frame.
+            const Pass p = PassesUntilShown(changed, hold.end + frame_ + kSlack);
+            ASSERT_TRUE(p.drawn) << "no request came, and still not drawn in a pass that began "
+                                 << (p.start - hold.end) * 1000 << " ms after the hold was seen";
+            EXPECT_GE(p.end, changedAt + 2 * frame_)
+                << "drawn " << (p.end - changedAt) * 1000 << " ms after the change";
+            tried = true;
+        }
     }
     EXPECT_TRUE(tried) << "every try was stalled";
 }
@@ -99,6 +219,49 @@ INSTANTIATE_TEST_SUITE_P(Line, DisplayTick,
                          ::testing::Values(HoldCase{"ARequestFollows", true},
                                            HoldCase{"TheLineFallsQuiet", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the tick showed, in order. The shows capture nothing: one still called on a gate that is
+// gone then records itself, instead of reading what the gate held.
+std::string& Shown() {
+    static std::string shown;
+    return shown;
+}
+
+std::unique_ptr<FrameGate>& Doomed() {
+    static std::unique_ptr<FrameGate> gate;
+    return gate;
+}
+
+using TickGates = UiTest;
+
+TEST_F(TickGates, AGateDeletedByAnEarlierShowOfTheSameTickIsNotShown) {
+    QWidget first;
+    QWidget second;
+    QWidget third;
+    Shown().clear();
+    constexpr auto kTiming = FrameGate::Timing::kAfterTheCall;
+    FrameGate deleting(
+        &first,
+        [] {
+            Shown() += 'a';
+            Doomed().reset();
+        },
+        kTiming);
+    Doomed() = std::make_unique<FrameGate>(
+        &second, [] { Shown() += 'b'; }, kTiming);
+    FrameGate after(
+        &third, [] { Shown() += 'c'; }, kTiming);
+    deleting.Update();
+    Doomed()->Update();
+    after.Update();
+
+    const QDeadlineTimer limit(kGiveUpMs);
+    while (Shown().find('c') == std::string::npos && !limit.hasExpired())
+        ProcessSystemEvents();
+    EXPECT_EQ(Shown(), "ac");
+    EXPECT_EQ(Doomed(), nullptr);
+    Doomed().reset();  // before its widget, should the tick not have come
+}
 
 }  // namespace
 }  // namespace ui_test

@@ -1,8 +1,12 @@
 // RunUserInterface, QuitUserInterface and ProcessSystemEvents with callbacks nested inside
-// callbacks, as the programs' waiting loops make them.
+// callbacks, as the programs' waiting loops make them; what the toolkit is told before it starts.
 #include <QTest>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "platform/ui/toolkit_setup.h"
 #include "tests/support/widget_input.h"
 #include "ui_fixture.h"
 
@@ -151,6 +155,54 @@ TEST_F(EventLoopTest, ProcessSystemEventsReturnsWhenNothingIsPending) {
     WaitFor(later);  // the short waits add up to the timer's time and it fires
     EXPECT_TRUE(later);
 }
+
+constexpr const char* kNoSharedMemory = "QT_XCB_NO_MITSHM";
+
+struct SharedMemoryCase {
+    const char* name;
+    const char* userValue;  // null: not set
+    const char* prepared;
+};
+
+// The test changes the process's environment only inside itself.
+class ToolkitSetup : public ::testing::TestWithParam<SharedMemoryCase> {
+  protected:
+    void SetUp() override {
+        if (const char* v = std::getenv(kNoSharedMemory))
+            saved_ = v;
+    }
+    void TearDown() override {
+        if (saved_) {
+            setenv(kNoSharedMemory, saved_->c_str(), 1);
+        } else {
+            unsetenv(kNoSharedMemory);
+        }
+    }
+    std::optional<std::string> saved_;
+};
+
+TEST_P(ToolkitSetup, DrawsWithoutSharedMemoryUnlessTheUserSaidOtherwise) {
+    const SharedMemoryCase& c = GetParam();
+    if (c.userValue) {
+        ASSERT_EQ(setenv(kNoSharedMemory, c.userValue, 1), 0);
+    } else {
+        ASSERT_EQ(unsetenv(kNoSharedMemory), 0);
+    }
+    mirx::ui::PrepareToolkit();
+    const char* after = std::getenv(kNoSharedMemory);
+    ASSERT_NE(after, nullptr);
+    EXPECT_STREQ(after, c.prepared);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Setting, ToolkitSetup, ::testing::Values(
+    SharedMemoryCase{"NotSet",      nullptr, "1"},
+    SharedMemoryCase{"Zero",        "0",     "0"},
+    SharedMemoryCase{"One",         "1",     "1"},
+    SharedMemoryCase{"SetButEmpty", "",      ""},
+    SharedMemoryCase{"OtherText",   "no",    "no"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace ui_test

@@ -170,6 +170,83 @@ TEST_F(LoadPanelTest, EmbedsChildPanelsInTheirParentAndDiscardsThemWithIt) {
     EXPECT_EQ(DiscardPanel(parent), UIE_INVALID_PANEL);
 }
 
+struct GoneCall {
+    const char* name;
+    int (*call)(int panel);
+};
+
+// Calls a program may still make on a panel it discarded.
+// clang-format off
+constexpr GoneCall kGoneCalls[] = {
+    {"GetPanelAttribute", [](int p) { int top = 0; return GetPanelAttribute(p, ATTR_TOP, &top); }},
+    {"SetPanelPos",       [](int p) { return SetPanelPos(p, 20, 30); }},
+    {"DisplayPanel",      [](int p) { return DisplayPanel(p); }},
+    {"SetCtrlVal",        [](int p) { return SetCtrlVal(p, 2, 1); }},
+    {"GetCtrlVal",        [](int p) { int v = 0; return GetCtrlVal(p, 2, &v); }},
+    {"SetCtrlAttribute",  [](int p) { return SetCtrlAttribute(p, 2, ATTR_DIMMED, 1); }},
+    {"DiscardPanel",      [](int p) { return DiscardPanel(p); }},
+};
+// clang-format on
+
+// The first call on the handle that does not say the panel is gone, with what it said; empty
+// when every call says so. Calls after one that found something would act on whatever lies
+// where the panel was.
+std::string FoundBy(int panel) {
+    for (const GoneCall& c : kGoneCalls) {
+        if (const int r = c.call(panel); r != UIE_INVALID_PANEL)
+            return std::string(c.name) + " on panel " + std::to_string(panel) + " gave " +
+                   std::to_string(r);
+    }
+    return "";
+}
+
+int childOfDiscarded = 0;
+std::string foundInCallback;
+
+// As a program's close button does. The panel's window, and its child's, are deleted only once
+// the callback has returned, and their handles find nothing already.
+int DiscardOwnPanel(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    DiscardPanel(panel);
+    foundInCallback = FoundBy(panel);
+    if (foundInCallback.empty())
+        foundInCallback = FoundBy(childOfDiscarded);
+    return 0;
+}
+
+// Handles are not given out again: a discarded panel's handle finds nothing, at once, and also
+// once panels loaded later have taken the place it took.
+TEST_F(LoadPanelTest, ADiscardedPanelsHandleFindsNothingThenOrAfterOthersAreLoaded) {
+    constexpr int kLoadsAfter = 4;
+    RegisterCtrlCallback("DiscardOwnPanel", DiscardOwnPanel);
+    const std::string closing = Replace(kGood, "\"Record\"", "\"DiscardOwnPanel\"");
+    const std::string childFile = PanelFile({}, 5);
+    const int panel = Load(closing);
+    QPointer<QWidget> window = ui_inspect::PanelWidget(panel);
+    childOfDiscarded = Load(childFile, 5, panel);
+    ASSERT_GT(childOfDiscarded, 0);
+    foundInCallback = "not called";
+    ASSERT_TRUE(ui_inspect::RaiseControlEvent(panel, 2, EVENT_COMMIT));
+    Forget(panel);
+    ASSERT_EQ(foundInCallback, "") << "in the callback that discarded it";
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(window.isNull());
+    for (int load = 1; load <= kLoadsAfter; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        const int later = Load(kGood);
+        ASSERT_GT(later, 0);
+        ASSERT_GT(Load(childFile, 5, later), 0);
+        for (int gone : {panel, childOfDiscarded}) {
+            EXPECT_NE(later, gone);
+            ASSERT_EQ(FoundBy(gone), "");
+        }
+        int top = 0;
+        EXPECT_EQ(GetPanelAttribute(later, ATTR_TOP, &top), 0);
+    }
+}
+
 TEST_F(LoadPanelTest, BuildsEveryKindOfTheFormat) {
     const std::vector<std::string> controls = {
         R"({"id": 1, "kind": "command_button", "top": 20, "left": 5, "width": 50, "height": 20})",

@@ -45,6 +45,8 @@ int WaitForSerial(int, int, int event, void*, int, int) {
 using SerialEventsTest = UiTest;
 
 TEST_F(SerialEventsTest, TheReceiveCallbackRunsInsideAWaitingCallback) {
+    happened.clear();
+    received = 0;
     mirx_test::PtyPeer pty;
     ASSERT_TRUE(pty.ok());
     peer = &pty;
