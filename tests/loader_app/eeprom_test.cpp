@@ -36,6 +36,8 @@ using mirx::sensor::ReceivedFrame;
 const std::string kReading = "\nEEPROM data will be read from sensor.\n";
 const std::string kBackupDone = " \nSuccess! \nBackup File has been created! \n";
 const std::string kBackupFailed = " \nFailure! \nNo Backup File has been created! \n";
+const std::string kNoBackupChosen =
+    "\nATTENTION! \nNo EEPROM Backup file was choosen! \nEEPROM Backup will not be done! \n";
 const std::string kSending = "\nEEPROM data will be send to sensor.\n";
 const std::string kRestoreDone = " \nSuccess! \nBackup File has been saved to EEPROM!\n";
 const std::string kRestoreFailed = " \nFailure! \nBackup File has not been saved to EEPROM!\n";
@@ -289,13 +291,74 @@ TEST_F(EEPROMBackup, ReplacesAnExistingFileOnlyAfterTheConfirmation) {
 TEST_F(EEPROMBackup, NoFileChosenReadsNothing) {
     const std::string before = StatusText();
     ClickBackup(VAL_NO_FILE_SELECTED, "");
-    EXPECT_EQ(StatusText(), before +
-                                "\nATTENTION! \nNo EEPROM Backup file was choosen! \nEEPROM Backup "
-                                "will not be done! \n");
+    EXPECT_EQ(StatusText(), before + kNoBackupChosen);
     EXPECT_TRUE(FramesBeforeAFence().empty());
     for (int c : {FWUD_READFW, FWUD_ARM, FWUD_CONNECT, FWUD_READEEPROM, FWUD_SAVEEEPROM})
         EXPECT_EQ(loader_test::Attr(panelFwud, c, ATTR_DIMMED), 0) << c;
 }
+
+// A backup file of a path exactly length characters long in dir, in folders made for it; the
+// file itself does not exist yet.
+std::string PathOfLength(const std::string& dir, std::size_t length) {
+    constexpr std::size_t kFolderName = 100;  // well inside a name's limit of 255
+    if (dir.size() + 6 > length)
+        return {};
+    std::string path = dir;
+    while (path.size() + 1 + 2 * kFolderName < length) {
+        path += "/" + std::string(kFolderName, 'd');
+        fs::create_directory(path);
+    }
+    return path + "/" + std::string(length - path.size() - 5, 'b') + ".dat";
+}
+
+struct PathLengthCase {
+    const char* name;
+    int length;
+    bool taken;
+};
+
+void PrintTo(const PathLengthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const PathLengthCase kPathLengthCases[] = {
+    {"ExactlyTheLimit", kLoaderPathLen,     true},
+    {"OneOverTheLimit", kLoaderPathLen + 1, false},
+};
+// clang-format on
+
+class BackupPathLength : public EEPROMBackup,
+                         public ::testing::WithParamInterface<PathLengthCase> {};
+
+// A longer path is refused whole, as no file chosen, never cut into the name of another file.
+TEST_P(BackupPathLength, IsTakenUpToTheLimit) {
+    const PathLengthCase& c = GetParam();
+    const std::string path = PathOfLength(programDir->path(), static_cast<std::size_t>(c.length));
+    ASSERT_EQ(path.size(), static_cast<std::size_t>(c.length));
+    const DataMemory memory = Pattern(6);
+    sensor->SetMemory(memory);
+    const std::string shownBefore = loader_test::CtrlString(panelFwud, FWUD_EEPROMFILE);
+    const std::string pathBefore = eepromFilePath;
+    const std::string before = StatusText();
+
+    ClickBackup(VAL_NEW_FILE_SELECTED, path);
+    if (c.taken) {
+        EXPECT_EQ(StatusText(), before + kReading + std::string(512, '.') + kBackupDone);
+        EXPECT_EQ(std::string(eepromFilePath), path);
+        EXPECT_EQ(loader_test::CtrlString(panelFwud, FWUD_EEPROMFILE), path);
+        EXPECT_EQ(Slurp(path), BackupText(memory));
+    } else {
+        EXPECT_EQ(StatusText(), before + kNoBackupChosen);
+        EXPECT_EQ(std::string(eepromFilePath), pathBefore);
+        EXPECT_EQ(loader_test::CtrlString(panelFwud, FWUD_EEPROMFILE), shownBefore);
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_TRUE(FramesBeforeAFence().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BackupPathLength, ::testing::ValuesIn(kPathLengthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EEPROMBackup, ReadRefusedAtBlockZeroStopsAtOnceAndKeepsTheOldFile) {
     programDir->Write("EEPROM_Backup.dat", BackupText(Pattern(3)));

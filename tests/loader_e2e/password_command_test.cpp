@@ -4,8 +4,11 @@
 #include <stdlib.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
+#include <sstream>
+#include <vector>
 
 #include "loader/app/password_file.h"
 #include "tests/loader_e2e/e2e_support.h"
@@ -148,20 +151,77 @@ TEST_F(SetEditorPassword, TheNewFileIsReadableByItsOwnerOnlyWhateverTheOldMode) 
     EXPECT_EQ(CheckEditorPassword(passwordFile.c_str(), "Bramble7"), 1);
 }
 
-TEST_F(SetEditorPassword, ASymbolicLinkIsReplacedAndTheFileItNamedKept) {
+// A symbolic link in the password file's place, and what it names.
+struct LinkCase {
+    const char* name;
+    bool directory;  // a directory holding a file; else the old password file
+    fs::perms mode;  // of what the link names
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const LinkCase kLinkCases[] = {
+    {"ToAWritableFile", false, fs::perms(0644)},
+    // Without any write bit, which a writer that followed the link refuses even for root.
+    {"ToAReadOnlyFile", false, fs::perms(0444)},
+    {"ToADirectory",    true,  fs::perms(0755)},
+};
+// clang-format on
+
+// Every entry under root with its kind, mode and content, in name order.
+std::string Tree(const fs::path& root) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::file_status status = fs::symlink_status(entry.path());
+        std::ostringstream line;
+        line << fs::relative(entry.path(), root).string() << " kind "
+             << static_cast<int>(status.type()) << " mode " << std::oct
+             << static_cast<int>(status.permissions());
+        if (fs::is_regular_file(status))
+            line << " [" << ReadAll(entry.path()) << "]";
+        entries.push_back(line.str());
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string tree;
+    for (const std::string& e : entries)
+        tree += e + "\n";
+    return tree;
+}
+
+class PasswordFileLink : public SetEditorPassword,
+                         public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(PasswordFileLink, IsReplacedByTheNewFileAndWhatItNamedIsKept) {
+    const LinkCase& c = GetParam();
     const fs::path site = dir.path() / "site";
     fs::create_directory(site);
     const fs::path named = site / "EditorPassword.cfg";
-    fs::rename(passwordFile, named);
+    if (c.directory) {
+        fs::create_directory(named);
+        std::ofstream(named / "notes.txt") << "kept\n";
+        fs::remove(passwordFile);
+    } else {
+        fs::rename(passwordFile, named);
+    }
+    fs::permissions(named, c.mode);
     fs::create_symlink(named, passwordFile);
+    const std::string siteBefore = Tree(site);
 
-    EXPECT_EQ(Change("Bramble7"), 0);
+    EXPECT_EQ(Change("Bramble7"), 0) << terminal.Drain();
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(passwordFile)));
     EXPECT_EQ(fs::symlink_status(passwordFile).permissions(), kOwnerOnly);
     EXPECT_EQ(CheckEditorPassword(passwordFile.c_str(), "Bramble7"), 1);
-    EXPECT_EQ(ReadAll(named), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(site), fs::directory_iterator()), 1);
+    EXPECT_EQ(Tree(site), siteBefore) << "nothing written where the link pointed";
+    if (!c.directory) {
+        EXPECT_EQ(ReadAll(named), before);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PasswordFileLink, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
     const char* name;

@@ -8,6 +8,7 @@
 // nothing until the second); from the second on a line without an answer ends the download.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -337,6 +338,80 @@ TEST_F(DownloadFixture, DisarmInTheLinePhaseEndsAfterThePassInProgress) {
         status.substr(head.size(), status.size() - head.size() - kLineAborted.size());
     EXPECT_EQ(Replies().substr(0, shown.size()), shown);
     EXPECT_GE(shown.size(), RepliesBefore(records.size() - 1).size());
+    EXPECT_EQ(updateGo, 0);
+    EXPECT_EQ(NewCommands(), std::vector<int>{0xBB}) << "no reconnect";
+    EXPECT_TRUE(ButtonsFree());
+}
+
+// ---- A lost line ------------------------------------------------------------------------------
+
+// The boot loader's line hangs up in the line phase, at the record after kAnswered.
+class LostLine : public UpdateFixture {
+  protected:
+    static constexpr int kAnswered = 5;
+
+    void StartAndLoad() {
+        ASSERT_NO_FATAL_FAILURE(Start({}, [this](const mirx::sensor::BootRecord& record) {
+            mirx::sensor::Sensor* s = self.load();
+            if (s && record.line == kAnswered) {
+                Faults faults = s->GetFaults();
+                faults.hang_up = mirx::sensor::kAnyCommand;
+                s->SetFaults(faults);
+            }
+        }));
+        self = sensor.get();
+        ASSERT_NO_FATAL_FAILURE(LoadPackage(0, 0));
+    }
+    void TearDown() override {
+        self = nullptr;
+        UpdateFixture::TearDown();
+    }
+
+    std::atomic<mirx::sensor::Sensor*> self{nullptr};
+};
+
+// Without the line every wait for a reply ends at once on the port's error, so the line phase
+// runs pass after pass, each one processing events, and a Disarm is acted on in the pass after
+// it. Counted in looks from a timer that is due on every pass of event processing, not in time:
+// a wait that slept out its 3 s on the error, or passes that processed no events, could not give
+// the looks before the Disarm within the download's 30 s silence limit.
+TEST_F(LostLine, EveryReplyWaitEndsAtOnceAndADisarmEndsTheDownload) {
+    ASSERT_NO_FATAL_FAILURE(StartAndLoad());
+    constexpr int kLooksBeforeDisarm = 200;
+    int lostLooks = 0;
+    int looksAfterDisarm = 0;
+    std::string statusAtDisarm;
+    bool abortShown = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (sensor->GetMode() != mirx::sensor::Mode::kHungUp || abortShown)
+            return;
+        if (lostLooks < kLooksBeforeDisarm) {
+            if (++lostLooks == kLooksBeforeDisarm) {
+                statusAtDisarm = StatusText();
+                Disarm();
+            }
+            return;
+        }
+        ++looksAfterDisarm;
+        const std::string status = StatusText();
+        abortShown = status.size() >= kLineAborted.size() &&
+                     status.compare(status.size() - kLineAborted.size(), kLineAborted.size(),
+                                    kLineAborted) == 0;
+    });
+    look.start(0);
+    Arm();
+    look.stop();
+
+    ASSERT_EQ(lostLooks, kLooksBeforeDisarm) << StatusText();
+    EXPECT_EQ(sensor->BootRecords().size(), std::size_t(kAnswered + 1))
+        << "the answered records and the one the line was lost at";
+    EXPECT_EQ(statusAtDisarm, before + kFirmware + kBanner + Replies())
+        << "the line phase was over before the Disarm";
+    // The port's reopen after the download finds no line.
+    EXPECT_EQ(StatusText(), statusAtDisarm + kLineAborted + "Cannot open port\n");
+    EXPECT_TRUE(abortShown);
+    EXPECT_LE(looksAfterDisarm, 16) << "the pass after the Disarm ends the download";
     EXPECT_EQ(updateGo, 0);
     EXPECT_EQ(NewCommands(), std::vector<int>{0xBB}) << "no reconnect";
     EXPECT_TRUE(ButtonsFree());

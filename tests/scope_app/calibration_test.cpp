@@ -28,22 +28,22 @@ using scope_test::CtrlDouble;
 using scope_test::CtrlString;
 using scope_test::RaiseEvent;
 
-// "[XFLASH]" and count integers 1000, 1001, ...
-std::string TableText(int count) {
-    std::string t = "[XFLASH]\r\n";
+// The table's marker and count integers 1000, 1001, ...
+std::string TableText(int count, const char* marker = "[XFLASH]") {
+    std::string t = std::string(marker) + "\r\n";
     for (int i = 0; i < count; ++i)
         t += std::to_string(1000 + i) + (i % 16 == 15 ? "\r\n" : " ");
     return t;
 }
 
 std::string CalibrationText(int values, const char* first = "[HEADER]",
-                            const char* slope = "15.875") {
+                            const char* slope = "15.875", const char* tableMarker = "[XFLASH]") {
     std::string t = std::string(first) + "\r\n";
     const char* labels[] = {"Serial", "Type", "Begin", "End", "um-Slope", "Offset", "A", "B"};
     const char* items[] = {"123", "7", "1", "4096", slope, "0.5", "1", "2"};
     for (int i = 0; i < 8; ++i)
         t += std::string(labels[i]) + "\t" + items[i] + "\r\n";
-    return t + TableText(values);
+    return t + TableText(values, tableMarker);
 }
 
 // count values of a linearisation file, the edges of the 16-bit range first, then a spread.
@@ -133,6 +133,13 @@ TEST_F(Calibration, FilesAreTakenOrRefusedWhole) {
         {"other header marker", "[CALIB]\r\n" + TableText(1024), true, kBefore},
         {"other header marker with header lines", CalibrationText(1024, "[CALIB]"), false, kBefore},
         {"table first", CalibrationText(1024, "[XFLASH]"), false, kBefore},
+        // A marker is all of its eight characters.
+        {"header marker with another last character", CalibrationText(1024, "[HEADER}"), false,
+         kBefore},
+        {"table marker with another last character",
+         CalibrationText(1024, "[HEADER]", "15.875", "[XFLASHX"), false, 16256},
+        {"table marker with another last character and no header",
+         "[CALIB]\r\n" + TableText(1024, "[XFLASHX"), false, kBefore},
         {"short table", CalibrationText(1000), false, 16256},
         {"inf", CalibrationText(1024, "[HEADER]", "inf"), false, kBefore},
         {"-inf", CalibrationText(1024, "[HEADER]", "-inf"), false, kBefore},

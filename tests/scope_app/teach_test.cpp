@@ -1,6 +1,11 @@
 // Teach against the stand-in sensor.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/ui.h"
@@ -28,6 +33,31 @@ double Cursor1() {
     return x;
 }
 
+// What the status line's widget shows while f runs, each text once in the order shown, looked
+// at on every pass of event processing.
+std::vector<std::string> StatusShownDuring(const std::function<void()>& f) {
+    auto* line = qobject_cast<QLineEdit*>(ui_inspect::ControlWidget(panelMain, MAIN_STATUS));
+    EXPECT_NE(line, nullptr);
+    std::vector<std::string> shown;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const std::string text = line ? line->text().toStdString() : std::string();
+        if (shown.empty() || shown.back() != text)
+            shown.push_back(text);
+    });
+    look.start(0);
+    f();
+    look.stop();
+    return shown;
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& t : texts)
+        joined += "\"" + t + "\" ";
+    return joined;
+}
+
 class Teach : public scope_test::ScopeFixture {};
 
 TEST_F(Teach, TheSensorsPositionBecomesTheSetPoint) {
@@ -48,6 +78,19 @@ TEST_F(Teach, TheSensorsPositionBecomesTheSetPoint) {
     EXPECT_EQ(CtrlInt(panelPara2, PARA2_TEACHVAL), taught);
     EXPECT_EQ(Cursor1(), taught);
     EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Parameter-frame received! - Line Ok!");
+}
+
+TEST_F(Teach, TheStatusLineSaysSoWhileTheSensorAnswers) {
+    mirx::sensor::Options options;
+    // Late answers: the text stays up far longer than a pass of event processing takes.
+    options.faults.delay = 0.3;
+    StartWith(options);
+    const std::vector<std::string> shown =
+        StatusShownDuring([] { LeftClick(panelPara2, PARA2_TEACH); });
+    EXPECT_GE(std::count(shown.begin(), shown.end(), "New setpoint value teached!"), 1)
+        << Joined(shown);
+    EXPECT_EQ(scope_test::Commands(NewFrames()),
+              (std::vector<uint16_t>{CMD_TEACH, CMD_GET_RAM, CMD_GET_RAM}));
 }
 
 TEST_F(Teach, UnansweredTeachEndsRun) {
