@@ -15,6 +15,14 @@ int AddressBytes(int type) {
     return type >= 0 && type <= 9 ? kBytes[type] : 2;
 }
 
+// The same bytes for the same address in every image.
+std::vector<uint8_t> ImageBytes(uint32_t address, int count) {
+    std::vector<uint8_t> data;
+    for (int i = 0; i < count; ++i)
+        data.push_back(static_cast<uint8_t>((address + i) * 29 + 7));
+    return data;
+}
+
 }  // namespace
 
 std::string SRecord(int type, uint32_t address, const std::vector<uint8_t>& data) {
@@ -43,13 +51,26 @@ std::vector<std::string> ImageRecords(const std::string& name, uint16_t base, in
     lines.push_back(SRecord(0, 0, std::vector<uint8_t>(name.begin(), name.end())));
     for (int r = 0; r < dataRecords; ++r) {
         const uint32_t address = base + static_cast<uint32_t>(r * bytesPerRecord);
-        std::vector<uint8_t> data;
-        for (int i = 0; i < bytesPerRecord; ++i)
-            data.push_back(static_cast<uint8_t>((address + i) * 29 + 7));
-        lines.push_back(SRecord(1, address & 0xFFFF, data));
+        lines.push_back(SRecord(1, address & 0xFFFF, ImageBytes(address, bytesPerRecord)));
     }
     lines.push_back(SRecord(5, static_cast<uint32_t>(dataRecords), {}));
     lines.push_back(SRecord(9, base, {}));
+    return lines;
+}
+
+std::vector<std::string> WideImageRecords(const std::string& name, uint32_t base, int dataRecords,
+                                          int bytesPerRecord) {
+    constexpr uint32_t kAddressMask = 0xFFFFFF;
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(dataRecords) + 2);
+    lines.push_back(SRecord(0, 0, std::vector<uint8_t>(name.begin(), name.end())));
+    for (int r = 0; r < dataRecords; ++r) {
+        const uint32_t address =
+            (base + static_cast<uint32_t>(r) * static_cast<uint32_t>(bytesPerRecord)) &
+            kAddressMask;
+        lines.push_back(SRecord(2, address, ImageBytes(address, bytesPerRecord)));
+    }
+    lines.push_back(SRecord(8, base & kAddressMask, {}));
     return lines;
 }
 

@@ -21,6 +21,12 @@ std::string SRecord(int type, uint32_t address, const std::vector<uint8_t>& data
 std::vector<std::string> ImageRecords(const std::string& name, uint16_t base, int dataRecords,
                                       int bytesPerRecord);
 
+// An image as GNU objcopy writes one beyond 64 KiB: a header record naming it, dataRecords S2
+// records of bytesPerRecord bytes from base (24-bit addresses, wrapping), no count record, and
+// an S8 end record starting at base. 65,536 records of 16 bytes are a 1 MiB image.
+std::vector<std::string> WideImageRecords(const std::string& name, uint32_t base, int dataRecords,
+                                          int bytesPerRecord);
+
 // The sample's two images: a few records of program memory, and a firmware of 32 data records.
 std::vector<std::string> ProgramMemoryRecords();
 std::vector<std::string> FirmwareRecords();

@@ -26,8 +26,8 @@
 #include <string>
 
 #include "bench/loader/bench_panel.h"
+#include "bench/loader/loader_window.h"
 #include "bench/window_mode.h"
-#include "loader/app/callbacks.h"
 #include "loader/app/eeprom_backup.h"
 #include "loader/link/com232.h"
 #include "loader/link/frames.h"
@@ -137,26 +137,6 @@ void Report(const char* name, long baud, const Run& run, double limit, double ba
                 100.0 * run.cpu / run.wall, run.ok ? "ok" : "FAILED");
 }
 
-// The loader's own main panel with its firmware-update panel where the loader puts it, from the
-// resource file beside the executable, shown on the display.
-bool ShowLoaderPanels() {
-    RegisterLoaderCallbacks();
-    char projectDir[MAX_PATHNAME_LEN];
-    char path[MAX_PATHNAME_LEN];
-    if (GetProjectDir(projectDir) < 0 || MakePathname(projectDir, kLoaderUirFile, path) < 0)
-        return false;
-    panelMain = LoadPanel(0, path, RES_MAIN);
-    panelFwud = panelMain > 0 ? LoadPanel(panelMain, path, RES_FWUD) : -1;
-    if (panelFwud <= 0) {
-        std::fprintf(stderr, "the loader's panels did not load: %s\n", LoadPanelErrorText());
-        return false;
-    }
-    SetPanelPos(panelFwud, 5, 7);
-    DisplayPanel(panelMain);
-    DisplayPanel(panelFwud);
-    return bench::WaitUntilExposed();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,7 +145,8 @@ int main(int argc, char** argv) {
         return 1;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     std::string dir;
-    if (!loader_bench::StartWithStatusPanel(argc, argv, &dir, window ? ShowLoaderPanels : nullptr))
+    if (!loader_bench::StartWithStatusPanel(argc, argv, &dir,
+                                            window ? loader_bench::ShowLoaderPanels : nullptr))
         return 1;
     std::printf("status box %s\n", window ? "in a window on the display" : "offscreen");
     auto sensor = loader_bench::StartSensorOnComOne();
