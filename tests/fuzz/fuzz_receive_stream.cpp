@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -79,8 +79,7 @@ void WaitFor(Condition condition, bool processEvents) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
+    mirx_fuzz::StartOffscreenApplication(argc, argv);
     InitRuntime(*argc, *argv);
     char name[256];
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0)

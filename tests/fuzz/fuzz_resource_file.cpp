@@ -1,13 +1,13 @@
 // Any file handed to LoadPanel: it loads a panel or refuses with a negative code, never more.
 #include <unistd.h>
 
-#include <QApplication>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "tests/fuzz/target_support.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ std::string path;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
+    mirx_fuzz::StartOffscreenApplication(argc, argv);
     InitRuntime(*argc, *argv);
     RegisterCtrlCallback("CB", Callback);
     RegisterPanelCallback("PCB", PanelCallback);

@@ -54,10 +54,13 @@ void CopyBesideExecutable(const char* name, const std::string& dir) {
 #include <QApplication>
 
 #include "platform/utility/utility.h"
+#include "tests/support/test_home.h"
 
 namespace mirx_fuzz {
 
 void StartOffscreenApplication(int* argc, char*** argv) {
+    if (!mirx_test::UseOwnHome())
+        std::abort();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication app(*argc, *argv);
 }

@@ -57,7 +57,8 @@ void CopyBesideExecutable(const char* name, const std::string& dir);
 
 namespace mirx_fuzz {
 
-// A QApplication on the offscreen platform, for the targets that run a program's panels.
+// A QApplication on the offscreen platform in a home of the run's own, for the targets that run
+// a program's panels.
 void StartOffscreenApplication(int* argc, char*** argv);
 
 // A program directory of this run's own holding a copy of resourceFile, which GetProjectDir

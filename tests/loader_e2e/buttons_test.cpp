@@ -240,15 +240,15 @@ class LoaderPanelButtons : public ::testing::Test {
     }
 
     // The package editor, reached as a user reaches it: a right double click on the panel, the
-    // password typed into the popup, Return; then a click on its button once it is shown.
+    // password typed into the popup once it is shown, Return; then a click on its button once
+    // the editor is shown.
     void ClickInTheEditor(int button) {
         constexpr const char* kWord = "e2e-editor";
         ASSERT_EQ(WriteEditorPasswordFile((dir.path() / "EditorPassword.cfg").c_str(), kWord), 0);
         ASSERT_TRUE(driver.RightDoubleClick(kFwud));
-        ASSERT_TRUE(
-            PollUntil([&] { return driver.Type(kPasswordPopup, PW_FIELD, kWord); }, kProcessLimit));
+        ASSERT_TRUE(driver.Type(kPasswordPopup, PW_FIELD, kWord));
         ASSERT_TRUE(driver.Enter(kPasswordPopup, PW_FIELD));
-        ASSERT_TRUE(PollUntil([&] { return driver.Click(kEditor, button); }, kProcessLimit));
+        ASSERT_TRUE(driver.Click(kEditor, button));
     }
 
     // Ends the program with a stop signal; its exit code, or kStillRunning when it did not end

@@ -16,7 +16,7 @@ TEST(LoaderExecutable, EndsWithMinusOneWithoutItsResourceFile) {
     const fs::path exe = CopyProgram(dir.path(), {kPasswordFile});
     const pid_t pid = Spawn({exe.string()}, {"MIRX_COM1=/nonexistent/port"});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitExit(pid, 20.0), -1);
+    EXPECT_EQ(WaitExit(pid, kProcessLimit), -1);
     // It ended before any panel showed, so it never got to write its settings.
     EXPECT_FALSE(fs::exists(dir.path() / "PanelSettings.cfg"));
 }
@@ -27,7 +27,7 @@ TEST(LoaderExecutable, EndsWithMinusOneWithAMalformedResourceFile) {
     std::ofstream(dir.path() / kUir) << "{ \"format\": \"mirx-uir\", \"panels\": [";
     const pid_t pid = Spawn({exe.string()}, {"MIRX_COM1=/nonexistent/port"});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitExit(pid, 20.0), -1);
+    EXPECT_EQ(WaitExit(pid, kProcessLimit), -1);
 }
 
 class AgainstTheStandInSensor : public ::testing::Test {
@@ -74,7 +74,7 @@ TEST_F(AgainstTheStandInSensor, AsksForTheFirmwareTextHoldsThePortAndStoresItsSe
     ASSERT_GT(programPid, 0);
     // The start-up connect: one firmware-text frame at the panel's 19200 baud, taken by the
     // sensor.
-    ASSERT_TRUE(SensorLogged("frame 19200: 00 55 00 07", 20.0)) << ReadAll(sensorLog);
+    ASSERT_TRUE(SensorLogged("frame 19200: 00 55 00 07", kProcessLimit)) << ReadAll(sensorLog);
     EXPECT_TRUE(SensorLogged("firmware text", 1.0));
     EXPECT_EQ(ReadAll(sensorLog).find("ignored"), std::string::npos);
 
@@ -85,7 +85,7 @@ TEST_F(AgainstTheStandInSensor, AsksForTheFirmwareTextHoldsThePortAndStoresItsSe
 
     // A stop request closes the main panel as its close button would: settings written, 0.
     kill(programPid, SIGTERM);
-    EXPECT_EQ(WaitExit(programPid, 20.0), 0);
+    EXPECT_EQ(WaitExit(programPid, kProcessLimit), 0);
     programPid = -1;
     const std::string settings = ReadAll(dir.path() / "PanelSettings.cfg");
     EXPECT_NE(settings.find("FILE TYPE: = \"Panel Settings\"\r\n"), std::string::npos) << settings;

@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ostream>
 #include <sstream>
@@ -76,9 +77,21 @@ class Terminal {
         termios t{};
         return tcgetattr(master_, &t) == 0 && (t.c_lflag & ECHO) != 0;
     }
-    // Everything the terminal showed until the command ended.
+    // Everything the terminal showed until the command ended: the terminal says so once it has
+    // handed over the last of it, after its last writer closed it.
     std::string Drain() {
-        WaitFor("\x01never", 0.3);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(kProcessLimit);
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd pfd{master_, POLLIN, 0};
+            poll(&pfd, 1, 50);
+            char buf[256];
+            const ssize_t n = read(master_, buf, sizeof buf);
+            if (n > 0)
+                shown_.append(buf, static_cast<std::size_t>(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                break;
+        }
         return shown_;
     }
 
@@ -102,16 +115,16 @@ class SetEditorPassword : public ::testing::Test {
         const pid_t pid = terminal.Start(exe);
         if (pid <= 0)
             return -1;
-        const bool asked = terminal.WaitFor(kFirstPrompt, 20.0);
+        const bool asked = terminal.WaitFor(kFirstPrompt, kProcessLimit);
         if (asked)
             terminal.Type(word);
-        const bool askedAgain = asked && terminal.WaitFor(kSecondPrompt, 20.0);
+        const bool askedAgain = asked && terminal.WaitFor(kSecondPrompt, kProcessLimit);
         if (askedAgain)
             terminal.Type(word);
-        int code = WaitExit(pid, 30.0);
+        int code = WaitExit(pid, kProcessLimit);
         if (code == mirx_test::kStillRunning) {
             kill(pid, SIGKILL);
-            WaitExit(pid, 20.0);
+            WaitExit(pid, kProcessLimit);
         }
         return askedAgain ? code : -1;
     }
@@ -125,11 +138,11 @@ class SetEditorPassword : public ::testing::Test {
 TEST_F(SetEditorPassword, TwoEqualEntriesReplaceTheHashAndAreNeverShown) {
     const pid_t pid = terminal.Start(exe);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(terminal.WaitFor(kFirstPrompt, 20.0));
+    ASSERT_TRUE(terminal.WaitFor(kFirstPrompt, kProcessLimit));
     terminal.Type("Bramble7");
-    ASSERT_TRUE(terminal.WaitFor(kSecondPrompt, 20.0));
+    ASSERT_TRUE(terminal.WaitFor(kSecondPrompt, kProcessLimit));
     terminal.Type("Bramble7");
-    EXPECT_EQ(WaitExit(pid, 30.0), 0);
+    EXPECT_EQ(WaitExit(pid, kProcessLimit), 0);
     const std::string shown = terminal.Drain();
     EXPECT_EQ(shown.find("Bramble7"), std::string::npos) << shown;
     EXPECT_NE(shown.find("changed"), std::string::npos) << shown;
@@ -247,13 +260,13 @@ TEST_P(RefusedPassword, EndsWithOneAndKeepsTheFile) {
     const RefusedCase& c = GetParam();
     const pid_t pid = terminal.Start(exe);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(terminal.WaitFor(kFirstPrompt, 20.0));
+    ASSERT_TRUE(terminal.WaitFor(kFirstPrompt, kProcessLimit));
     terminal.Type(c.first);
     if (c.second) {
-        ASSERT_TRUE(terminal.WaitFor(kSecondPrompt, 20.0));
+        ASSERT_TRUE(terminal.WaitFor(kSecondPrompt, kProcessLimit));
         terminal.Type(c.second);
     }
-    EXPECT_EQ(WaitExit(pid, 30.0), 1);
+    EXPECT_EQ(WaitExit(pid, kProcessLimit), 1);
     const std::string shown = terminal.Drain();
     EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
     if (!c.second) {
@@ -269,10 +282,10 @@ TEST_F(SetEditorPassword, AnInterruptWhileItAsksGivesTheEchoBack) {
     ASSERT_TRUE(terminal.Echoes());
     const pid_t pid = terminal.Start(exe);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(terminal.WaitFor(kFirstPrompt, 20.0));
+    ASSERT_TRUE(terminal.WaitFor(kFirstPrompt, kProcessLimit));
     EXPECT_FALSE(terminal.Echoes());
     kill(pid, SIGINT);
-    EXPECT_EQ(WaitExit(pid, 20.0), -2000);
+    EXPECT_EQ(WaitExit(pid, kProcessLimit), -2000);
     EXPECT_TRUE(terminal.Echoes());
     EXPECT_EQ(ReadAll(passwordFile), before);
 }
@@ -286,7 +299,7 @@ TEST_F(SetEditorPassword, RefusesInputThatIsNoTerminal) {
     const pid_t pid = Spawn({exe.string(), "--set-editor-password"}, {}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitExit(pid, 20.0), 1);
+    EXPECT_EQ(WaitExit(pid, kProcessLimit), 1);
     EXPECT_NE(ReadAll(dir.path() / "err").find("terminal"), std::string::npos);
     EXPECT_EQ(ReadAll(passwordFile), before);
 }

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,18 @@ Clock::time_point Deadline(double seconds) {
 int MillisLeft(Clock::time_point end) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Whether fd has something to read before end; a signal that cuts the wait short does not end it.
+bool Readable(int fd, Clock::time_point end) {
+    for (;;) {
+        pollfd in{fd, POLLIN, 0};
+        const int n = poll(&in, 1, MillisLeft(end));
+        if (n == 1)
+            return true;
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
 }
 
 }  // namespace
@@ -84,24 +97,23 @@ std::vector<std::string> UiDriver::Environment() const {
             "QT_QPA_GENERIC_PLUGINS=mirxdriver", "MIRX_UI_DRIVER=" + socketPath_};
 }
 
-bool UiDriver::WaitConnected(double timeout) {
-    if (listenFd_ < 0)
+bool UiDriver::Accept(double timeout) {
+    if (fd_ >= 0)
+        return true;
+    if (listenFd_ < 0 || !Readable(listenFd_, Deadline(timeout)))
         return false;
-    if (fd_ < 0) {
-        const Clock::time_point end = Deadline(timeout);
-        pollfd in{listenFd_, POLLIN, 0};
-        if (poll(&in, 1, MillisLeft(end)) != 1)
-            return false;
-        fd_ = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd_ < 0)
-            return false;
-    }
-    return Command({"ping"}, timeout).ok;
+    fd_ = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    return fd_ >= 0;
+}
+
+bool UiDriver::WaitConnected(double timeout) {
+    return Accept(timeout) && Command({"ping"}, timeout).ok;
 }
 
 UiDriver::Reply UiDriver::Command(const std::vector<std::string>& fields, double timeout) {
     Reply reply;
-    if (fd_ < 0) {
+    // A program that is still starting connects within the command's time.
+    if (!Accept(timeout)) {
         reply.fields = {"not connected"};
         return reply;
     }
@@ -111,6 +123,8 @@ UiDriver::Reply UiDriver::Command(const std::vector<std::string>& fields, double
     line += '\n';
     for (std::size_t sent = 0; sent < line.size();) {
         const ssize_t n = send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             reply.fields = {"the program's driver is gone"};
             return reply;
@@ -120,13 +134,14 @@ UiDriver::Reply UiDriver::Command(const std::vector<std::string>& fields, double
     const Clock::time_point end = Deadline(timeout);
     std::size_t newline;
     while ((newline = input_.find('\n')) == std::string::npos) {
-        pollfd in{fd_, POLLIN, 0};
         char buffer[4096];
-        if (poll(&in, 1, MillisLeft(end)) != 1) {
+        if (!Readable(fd_, end)) {
             reply.fields = {"no answer to \"" + fields.front() + "\" in time"};
             return reply;
         }
         const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             reply.fields = {"the program's driver is gone"};
             return reply;

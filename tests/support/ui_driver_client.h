@@ -68,6 +68,9 @@ class UiDriver {
     static std::vector<std::vector<std::string>> ReadDialogRecord(const std::string& file);
 
   private:
+    // Takes the program's connection once it comes, within timeout seconds.
+    bool Accept(double timeout);
+
     std::string dir_;
     std::string socketPath_;
     int listenFd_ = -1;

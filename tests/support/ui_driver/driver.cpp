@@ -149,8 +149,8 @@ QWidget* FindPanel(const QString& title) {
     return found;
 }
 
-// A control that the user could reach: shown, and not under a dialog or popup panel that holds
-// the input. Null, with the reason in *error, otherwise.
+// A control that the user could reach: shown, not dimmed, and not under a dialog or popup panel
+// that holds the input. Null, with the reason in *error, otherwise.
 QWidget* ReachableControl(const QStringList& fields, QString* error) {
     bool ok = false;
     const int number = fields[2].toInt(&ok);
@@ -162,6 +162,10 @@ QWidget* ReachableControl(const QStringList& fields, QString* error) {
     if (!w->isVisible()) {
         *error =
             QStringLiteral("control %1 on panel \"%2\" is not shown").arg(fields[2], fields[1]);
+        return nullptr;
+    }
+    if (!w->isEnabled()) {
+        *error = QStringLiteral("control %1 on panel \"%2\" is dimmed").arg(fields[2], fields[1]);
         return nullptr;
     }
     QWidget* modal = QApplication::activeModalWidget();
@@ -254,22 +258,22 @@ void Driver::Execute(const QStringList& fields) {
     if (command == QLatin1String("ping")) {
         Answer({"ok"});
     } else if (command == QLatin1String("click") && fields.size() == 3) {
-        Click(fields);
+        StartWaiting([this, fields](bool lastTry) { return Click(fields, lastTry); });
     } else if (command == QLatin1String("text") && fields.size() == 3) {
         Text(fields);
     } else if (command == QLatin1String("watch") && fields.size() == 4) {
-        StartWatch(fields);
+        StartWaiting([this, fields](bool lastTry) { return StartWatch(fields, lastTry); });
     } else if (command == QLatin1String("dialog") && fields.size() == 1) {
         StartWaiting([this](bool lastTry) { return DescribeDialog(lastTry); });
     } else if (command == QLatin1String("file") && fields.size() == 2) {
         const QString path = fields[1];
         StartWaiting([this, path](bool lastTry) { return ChooseFile(path, lastTry); });
     } else if (command == QLatin1String("rdclick") && fields.size() == 2) {
-        RightDoubleClick(fields);
+        StartWaiting([this, fields](bool lastTry) { return RightDoubleClick(fields, lastTry); });
     } else if (command == QLatin1String("type") && fields.size() == 4) {
-        Type(fields);
+        StartWaiting([this, fields](bool lastTry) { return Type(fields, lastTry); });
     } else if (command == QLatin1String("enter") && fields.size() == 3) {
-        Enter(fields);
+        StartWaiting([this, fields](bool lastTry) { return Enter(fields, lastTry); });
     } else if (command == QLatin1String("dialogs") && fields.size() == 2) {
         RecordDialogs(fields);
     } else if (command == QLatin1String("press") && fields.size() == 2) {
@@ -328,12 +332,13 @@ void Driver::Error(const QString& reason) {
     Answer({"error", reason});
 }
 
-void Driver::ActLater(const QStringList& fields, void (*act)(QWidget*)) {
+bool Driver::ActLater(const QStringList& fields, bool lastTry, void (*act)(QWidget*)) {
     QString error;
     QWidget* w = ReachableControl(fields, &error);
     if (!w) {
-        Error(error);
-        return;
+        if (lastTry)
+            Error(error);
+        return lastTry;
     }
     Answer({"ok"});
     // What the input starts may run for long and open dialogs: it runs from the event loop, so
@@ -342,10 +347,11 @@ void Driver::ActLater(const QStringList& fields, void (*act)(QWidget*)) {
         if (target)
             act(target);
     });
+    return true;
 }
 
-void Driver::Click(const QStringList& fields) {
-    ActLater(fields, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); });
+bool Driver::Click(const QStringList& fields, bool lastTry) {
+    return ActLater(fields, lastTry, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); });
 }
 
 void Driver::Text(const QStringList& fields) {
@@ -362,20 +368,25 @@ void Driver::Text(const QStringList& fields) {
     }
 }
 
-void Driver::StartWatch(const QStringList& fields) {
+bool Driver::StartWatch(const QStringList& fields, bool lastTry) {
     bool ok = false;
     const int number = fields[2].toInt(&ok);
+    // The panel may not be loaded yet.
     QWidget* w = ok ? FindControl(fields[1], number) : nullptr;
+    if (!w) {
+        if (lastTry)
+            Error(QStringLiteral("no control %1 on panel \"%2\"").arg(fields[2], fields[1]));
+        return lastTry;
+    }
     QString text;
-    if (!w || !WidgetText(w, &text)) {
-        Error(
-            QStringLiteral("no control %1 with a text on panel \"%2\"").arg(fields[2], fields[1]));
-        return;
+    if (!WidgetText(w, &text)) {
+        Error(QStringLiteral("control %1 shows no text").arg(fields[2]));
+        return true;
     }
     std::FILE* file = std::fopen(fields[3].toLocal8Bit().constData(), "a");
     if (!file) {
         Error(QStringLiteral("cannot open ") + fields[3]);
-        return;
+        return true;
     }
     // The text as it is now, so that every later line is a change.
     std::fprintf(file, "%.6f\t%s\n", Now(), Escape(text).constData());
@@ -383,6 +394,7 @@ void Driver::StartWatch(const QStringList& fields) {
     watches_.push_back({w, file, text});
     watchLook_.start(kWatchLookMs);
     Answer({"ok"});
+    return true;
 }
 
 void Driver::LookAtWatches() {
@@ -414,21 +426,24 @@ bool Driver::ChooseFile(const QString& path, bool lastTry) {
             Error(QStringLiteral("no file dialog appeared"));
         return lastTry;
     }
+    // A dialog shown may make its widgets only as it comes up.
     auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     if (!edit || !buttons) {
-        Error(QStringLiteral("the file dialog has no file-name field or buttons"));
-        return true;
+        if (lastTry)
+            Error(QStringLiteral("the file dialog has no file-name field or buttons"));
+        return lastTry;
     }
     // As under a user's hand the dialog is the active window and the field has the focus: the
     // dialog's file list follows what is typed only then, and would otherwise keep each folder
-    // the path passed through selected.
+    // the path passed through selected. A dialog still coming up may not take it yet.
     if (!d->isActiveWindow())
         QApplication::setActiveWindow(d);
     edit->setFocus(Qt::MouseFocusReason);
     if (!edit->hasFocus()) {
-        Error(QStringLiteral("the file-name field cannot take the focus"));
-        return true;
+        if (lastTry)
+            Error(QStringLiteral("the file-name field cannot take the focus"));
+        return lastTry;
     }
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, path);
@@ -442,14 +457,19 @@ bool Driver::ChooseFile(const QString& path, bool lastTry) {
             Error(QStringLiteral("the file-name field shows \"%1\"").arg(edit->text()));
         return lastTry;
     }
+    // The dialog dims its accept button until it has looked at what the field names, which its
+    // file list does as it fills.
     QAbstractButton* accept = nullptr;
     for (QAbstractButton* b : buttons->buttons()) {
         if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
             accept = b;
     }
     if (!accept || !accept->isEnabled()) {
-        Error(QStringLiteral("the file dialog's accept button cannot be pressed"));
-        return true;
+        if (lastTry)
+            Error(QStringLiteral("the file dialog's accept button cannot be pressed with \"%1\" "
+                                 "in %2")
+                      .arg(edit->text(), d->directory().absolutePath()));
+        return lastTry;
     }
     QTest::mouseClick(accept, Qt::LeftButton);
     if (d->isVisible()) {
@@ -466,7 +486,7 @@ bool Driver::ChooseFile(const QString& path, bool lastTry) {
 bool Driver::PressButton(const QString& label, bool lastTry) {
     if (QDialog* d = OpenDialog()) {
         for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
-            if (!b->isVisible() || ButtonLabel(b) != label)
+            if (!b->isVisible() || !b->isEnabled() || ButtonLabel(b) != label)
                 continue;
             QTest::mouseClick(b, Qt::LeftButton);
             Answer({"ok"});
@@ -474,20 +494,23 @@ bool Driver::PressButton(const QString& label, bool lastTry) {
         }
     }
     if (lastTry)
-        Error(QStringLiteral("no dialog with a button \"%1\" appeared").arg(label));
+        Error(QStringLiteral("no dialog with a button \"%1\" that can be pressed appeared")
+                  .arg(label));
     return lastTry;
 }
 
-void Driver::RightDoubleClick(const QStringList& fields) {
+bool Driver::RightDoubleClick(const QStringList& fields, bool lastTry) {
     QWidget* panel = FindPanel(fields[1]);
     if (!panel || !panel->isVisible()) {
-        Error(QStringLiteral("no panel \"%1\" is shown").arg(fields[1]));
-        return;
+        if (lastTry)
+            Error(QStringLiteral("no panel \"%1\" is shown").arg(fields[1]));
+        return lastTry;
     }
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != panel->window()) {
-        Error(QStringLiteral("a dialog is open: \"%1\"").arg(modal->windowTitle()));
-        return;
+        if (lastTry)
+            Error(QStringLiteral("a dialog is open: \"%1\"").arg(modal->windowTitle()));
+        return lastTry;
     }
     for (int y = 2; y < panel->height(); y += 4) {
         for (int x = 2; x < panel->width(); x += 4) {
@@ -498,26 +521,29 @@ void Driver::RightDoubleClick(const QStringList& fields) {
                 if (target)
                     QTest::mouseDClick(target, Qt::RightButton, {}, QPoint(x, y));
             });
-            return;
+            return true;
         }
     }
     Error(QStringLiteral("panel \"%1\" has no free background").arg(fields[1]));
+    return true;
 }
 
-void Driver::Type(const QStringList& fields) {
+bool Driver::Type(const QStringList& fields, bool lastTry) {
     QString error;
     QWidget* w = ReachableControl(fields, &error);
     if (!w) {
-        Error(error);
-        return;
+        if (lastTry)
+            Error(error);
+        return lastTry;
     }
     w->setFocus(Qt::MouseFocusReason);
     QTest::keyClicks(w, fields[3]);
     Answer({"ok"});
+    return true;
 }
 
-void Driver::Enter(const QStringList& fields) {
-    ActLater(fields, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+bool Driver::Enter(const QStringList& fields, bool lastTry) {
+    return ActLater(fields, lastTry, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
 }
 
 void Driver::RecordDialogs(const QStringList& fields) {

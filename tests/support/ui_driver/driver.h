@@ -13,7 +13,8 @@
 //   dialog                        waits for a dialog; ok <file|message|dialog> <title> <text>
 //   file   <path>                 waits for a file dialog, types path into its file-name field
 //                                 and presses its accept button; ok once it closed
-//   press  <button text>          waits for a dialog holding that button and clicks it; ok
+//   press  <button text>          waits for a dialog holding that button, shown and not dimmed,
+//                                 and clicks it; ok
 //   rdclick <panel title>         ok, then a right double click on a spot of the panel's own
 //                                 background (from the event loop)
 //   type   <panel title> <ctrl> <text>
@@ -24,9 +25,12 @@
 //                                 each field escaped
 //
 // A panel is the widget whose title is <panel title> and that holds controls (widgets carrying
-// the properties "mirxPanel" and "mirxControl"). Failures answer "error <reason>". The waits
-// give up after kDialogWait seconds. Input goes only where a user could put it: a control
-// under an open dialog is not clicked.
+// the properties "mirxPanel" and "mirxControl"). Failures answer "error <reason>". Input goes
+// only where a user could put it: click, type and enter wait until the control is shown, not
+// dimmed and under no open dialog; rdclick until the panel is shown under no open dialog; watch
+// until the control is there. A state that a loaded machine reaches late is waited for so, and
+// every wait gives up after kDialogWait seconds with the reason it saw last; text answers what
+// is shown at once.
 #pragma once
 
 #include <QObject>
@@ -71,18 +75,19 @@ class Driver : public QObject {
     void LookAtWatches();
     void Answer(const QStringList& fields);
     void Error(const QString& reason);
-    // Answers at once, then gives the reachable control the input from the event loop.
-    void ActLater(const QStringList& fields, void (*act)(QWidget*));
+    // Once the control is reachable, answers at once, then gives it the input from the event
+    // loop.
+    bool ActLater(const QStringList& fields, bool lastTry, void (*act)(QWidget*));
 
-    void Click(const QStringList& fields);
+    bool Click(const QStringList& fields, bool lastTry);
     void Text(const QStringList& fields);
-    void StartWatch(const QStringList& fields);
+    bool StartWatch(const QStringList& fields, bool lastTry);
     bool DescribeDialog(bool lastTry);
     bool ChooseFile(const QString& path, bool lastTry);
     bool PressButton(const QString& label, bool lastTry);
-    void RightDoubleClick(const QStringList& fields);
-    void Type(const QStringList& fields);
-    void Enter(const QStringList& fields);
+    bool RightDoubleClick(const QStringList& fields, bool lastTry);
+    bool Type(const QStringList& fields, bool lastTry);
+    bool Enter(const QStringList& fields, bool lastTry);
     void RecordDialogs(const QStringList& fields);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

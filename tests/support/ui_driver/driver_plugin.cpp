@@ -12,7 +12,7 @@ class DriverPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "mirxdriver.json")
 
   public:
-    QObject* create(const QString& key, const QString& /*specification*/) override {
+    QObject* create(const QString& key, const QString&) override {
         if (key.compare(QLatin1String("mirxdriver"), Qt::CaseInsensitive) != 0)
             return nullptr;
         const QString path = qEnvironmentVariable("MIRX_UI_DRIVER");
