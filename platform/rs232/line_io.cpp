@@ -85,7 +85,15 @@ void AwaitInput(ComPort& port, double seconds) {
     // would return at once, over and over.
     if (port.lineLost || port.input.full())
         return;
-    const Wait w = WaitFor(port, POLLIN, Timer() + seconds);
+    const double end = Timer() + seconds;
+    // A drawing held for a moment of this wait runs then, if nothing came before it: the wait
+    // processes no events.
+    const double due = line_activity::HeldDrawDue();
+    Wait w = WaitFor(port, POLLIN, due < end ? due : end);
+    if (w == Wait::kTimedOut && due < end) {
+        line_activity::RunHeldDrawIfDue();
+        w = WaitFor(port, POLLIN, end);
+    }
     if (w == Wait::kLineGone)
         LoseLine(port);
     else if (w == Wait::kReady)

@@ -1,6 +1,7 @@
 #include "platform/ui/frame_gate.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
@@ -58,6 +59,8 @@ class FrameTick {
         std::replace(showing_.begin(), showing_.end(), gate, static_cast<FrameGate*>(nullptr));
         if (waiting_.empty() && timer_) {
             timer_->stop();
+            if (held_ == Held::kAfterWrite)
+                line_activity::DropHeldDraw();
             held_ = Held::kNo;
         }
     }
@@ -104,10 +107,35 @@ class FrameTick {
         }
         held_ = Held::kAfterWrite;
         timer_->start(kAfterWriteMs);
+        // A loop that waits for the request to go out and for its answer without processing
+        // events would let the timer run only after the answer: such a wait draws it instead.
+        line_activity::HoldDraw(::Timer() + kAfterWriteMs / 1000.0, [] { Get().DrawHeld(); });
+    }
+
+    // From inside a wait that processes no events: shows what waits, and puts it on the screen
+    // now, since no event will until the wait ends.
+    void DrawHeld() {
+        if (held_ != Held::kAfterWrite)
+            return;
+        std::vector<QPointer<QWidget>> windows;
+        for (FrameGate* g : waiting_) {
+            QWidget* w = g->widget_->window();
+            if (std::find(windows.begin(), windows.end(), w) == windows.end())
+                windows.emplace_back(w);
+        }
+        timer_->stop();
+        Fire();
+        for (const QPointer<QWidget>& w : windows) {
+            if (w && w->isVisible()) {
+                QEvent paint(QEvent::UpdateRequest);
+                QCoreApplication::sendEvent(w, &paint);
+            }
+        }
     }
 
     void Fire() {
         held_ = Held::kNo;
+        line_activity::DropHeldDraw();
         lastTick_.start();
         // A show may change another gate (which then waits for the next tick) or remove one.
         showing_.swap(waiting_);

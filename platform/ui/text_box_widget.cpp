@@ -15,8 +15,9 @@ namespace mirx::ui {
 
 namespace {
 
-// Lines of a piece: an append lays out the last piece again, so at most about this many.
-constexpr int kLinesPerPiece = 16;
+// Lines of a piece: an append lays out and repaints the last piece again, so at most about this
+// many.
+constexpr int kLinesPerPiece = 2;
 // Characters of a piece while the box has no width yet (a panel not shown): it is broken again
 // where it wraps once it has one.
 constexpr int kCharsPerUnwrappedPiece = 1024;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/utility/line_activity.h"
 #include "platform/utility/utility.h"
 
 namespace {
@@ -30,9 +31,11 @@ double Timer() {
            static_cast<double>(advancedNs.load(std::memory_order_relaxed)) / kNanosecondsPerSecond;
 }
 
-void Delay(double seconds) {
+namespace {
+
+void Sleep(double seconds) {
     if (!(seconds > 0.0))
-        return;  // also catches NaN
+        return;
     if (seconds > kLongestDelaySeconds)
         seconds = kLongestDelaySeconds;
     if (DelayHookForTesting hook = delayHook.load()) {
@@ -55,6 +58,24 @@ void Delay(double seconds) {
     }
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
     }
+}
+
+}  // namespace
+
+void Delay(double seconds) {
+    if (!(seconds > 0.0))
+        return;  // also catches NaN
+    // A drawing held for this moment runs in it: the sleep processes no events.
+    const double end = Timer() + seconds;
+    const double due = line_activity::HeldDrawDue();
+    if (due < end) {
+        Sleep(due - Timer());
+        line_activity::RunHeldDrawIfDue();
+        seconds = end - Timer();
+        if (!(seconds > 0.0))
+            return;
+    }
+    Sleep(seconds);
 }
 
 void AdvanceTimerForTesting(double seconds) {

@@ -1,5 +1,8 @@
 #include "platform/utility/line_activity.h"
 
+#include <limits>
+#include <thread>
+
 #include "platform/utility/utility.h"
 
 namespace line_activity {
@@ -8,6 +11,13 @@ namespace {
 
 Write last;
 WriteListener listener = nullptr;
+
+struct Held {
+    double due = 0;
+    HeldDraw draw = nullptr;
+    std::thread::id thread;
+};
+Held held;
 
 }  // namespace
 
@@ -23,6 +33,28 @@ Write LastWrite() {
 
 void SetWriteListener(WriteListener l) {
     listener = l;
+}
+
+void HoldDraw(double due, HeldDraw draw) {
+    held = {due, draw, std::this_thread::get_id()};
+}
+
+void DropHeldDraw() {
+    held.draw = nullptr;
+}
+
+double HeldDrawDue() {
+    if (!held.draw || held.thread != std::this_thread::get_id())
+        return std::numeric_limits<double>::infinity();
+    return held.due;
+}
+
+void RunHeldDrawIfDue() {
+    if (HeldDrawDue() > Timer())
+        return;
+    const HeldDraw draw = held.draw;
+    held.draw = nullptr;  // once, even when the drawing holds another
+    draw();
 }
 
 }  // namespace line_activity

@@ -19,4 +19,17 @@ Write LastWrite();
 using WriteListener = void (*)();
 void SetWriteListener(WriteListener listener);
 
+// A drawing the user interface holds for a moment just after a request. A loop that waits on the
+// line without processing events (for the request to go out, for its answer) would otherwise
+// draw only after the answer, on the way to the next request; the waits that process no events
+// (Delay, the serial layer's sleep on a port) run it when it falls due instead. It runs once, on
+// the thread that held it, and replaces any drawing held before.
+using HeldDraw = void (*)();
+void HoldDraw(double due, HeldDraw draw);
+void DropHeldDraw();
+// When the held drawing falls due (Timer() seconds); infinity while none is held on this thread.
+double HeldDrawDue();
+// Runs the held drawing if it is due.
+void RunHeldDrawIfDue();
+
 }  // namespace line_activity

@@ -2,7 +2,8 @@
 // and a gate taken away while the tick shows the others is not shown. Beside a live line: a tick
 // that falls due while a loop waits for an answer (its request went out within the frame and has
 // been carried) is held for the loop's next request and drawn a millisecond after it, when no
-// answer can come; if no request follows within a frame, it is drawn all the same; a tick that
+// answer can come, also inside a wait that processes no events (a download's waits for its line
+// and its answer); if no request follows within a frame, it is drawn all the same; a tick that
 // falls due while a request is still on its way is drawn at once. A real pseudo-terminal.
 //
 // Times are taken on the clock that stamps each write (Timer()). Load only makes a pass late, so
@@ -161,9 +162,17 @@ TEST_F(TickTest, ATickDueWhileARequestIsStillOnItsWayIsDrawnAtOnce) {
     EXPECT_TRUE(tried) << "every try was stalled";
 }
 
+// What the loop does after the tick was held.
+enum class Then {
+    kRequestAndEvents,    // the next request, then passes of event processing
+    kRequestAndPortWait,  // the next request, then a wait on the port without events
+    kRequestAndDelay,     // the next request, then a sleep without events
+    kNothing,             // no request: the line falls quiet
+};
+
 struct HoldCase {
     const char* name;
-    bool requestFollows;
+    Then then;
 };
 
 class DisplayTick : public TickTest, public ::testing::WithParamInterface<HoldCase> {};
@@ -191,7 +200,23 @@ TEST_P(DisplayTick, ADueTickWaitsForTheNextRequest) {
             ASSERT_GE(hold.end, first.at + frame_) << "drawn while the loop waited for its answer";
             continue;
         }
-        if (GetParam().requestFollows) {
+        if (GetParam().then == Then::kRequestAndPortWait ||
+            GetParam().then == Then::kRequestAndDelay) {
+            // As a download waits for its line to go out and for the answer: no events are
+            // processed, so only the wait itself can draw the tick.
+            const line_activity::Write next = Request();
+            ASSERT_EQ(display_->value(), before) << "drawn inside the request's write";
+            const double wait = frame_ / 2;
+            if (GetParam().then == Then::kRequestAndPortWait) {
+                EXPECT_EQ(ComWaitInput(kPort, wait), 0);
+            } else {
+                Delay(wait);
+            }
+            EXPECT_EQ(display_->value(), changed)
+                << "not drawn in a wait without events that ended " << (Timer() - next.at) * 1000
+                << " ms after the next request";
+            tried = true;
+        } else if (GetParam().then == Then::kRequestAndEvents) {
             const line_activity::Write next = Request();
             const double writtenBy = Timer();
             ASSERT_EQ(display_->value(), before) << "drawn inside the request's write";
@@ -216,8 +241,12 @@ TEST_P(DisplayTick, ADueTickWaitsForTheNextRequest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, DisplayTick,
-                         ::testing::Values(HoldCase{"ARequestFollows", true},
-                                           HoldCase{"TheLineFallsQuiet", false}),
+                         ::testing::Values(HoldCase{"ARequestFollows", Then::kRequestAndEvents},
+                                           HoldCase{"ARequestFollowsAndAPortWaitWithoutEvents",
+                                                    Then::kRequestAndPortWait},
+                                           HoldCase{"ARequestFollowsAndASleepWithoutEvents",
+                                                    Then::kRequestAndDelay},
+                                           HoldCase{"TheLineFallsQuiet", Then::kNothing}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the tick showed, in order. The shows capture nothing: one still called on a gate that is

@@ -104,7 +104,7 @@ class LongStatusText : public UiTest, public ::testing::WithParamInterface<LongT
             << (apart.second == wanted.end() ? QString() : *apart.second).toStdString() << "\" ("
             << wanted.size() << " lines)";
         // An append lays out the last block again: that stays a few lines long.
-        EXPECT_LE(MostLinesOfABlock(status), 32);
+        EXPECT_LE(MostLinesOfABlock(status), 8);
     }
     int panel_ = 0;
 };
