@@ -40,8 +40,12 @@ qreal TextBoxWidget::WrapWidth() const {
     return lines->lineCount() > 0 ? lines->lineAt(0).width() : 0;
 }
 
+bool TextBoxWidget::PiecesAreStale() const {
+    return display_ && hasBreaks_ && WrapWidth() != brokenAt_;
+}
+
 void TextBoxWidget::AppendText(const QString& text) {
-    if (display_ && hasBreaks_ && WrapWidth() != brokenAt_)
+    if (PiecesAreStale())
         Rewrap();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
@@ -114,8 +118,7 @@ void TextBoxWidget::Rewrap() {
 
 void TextBoxWidget::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
-    // At another width the pieces would break lines short: they are made again for this one.
-    if (display_ && hasBreaks_ && WrapWidth() != brokenAt_)
+    if (PiecesAreStale())
         Rewrap();
 }
 

@@ -32,6 +32,8 @@ class TextBoxWidget : public QPlainTextEdit {
   private:
     // The width the box breaks its lines at now (very large while it has none).
     qreal WrapWidth() const;
+    // The pieces were made for another width: they would break lines short at this one.
+    bool PiecesAreStale() const;
     // Breaks the blocks from block number first on into pieces of at most a few lines.
     void BreakLongBlocks(int first);
     // Breaks the whole text again where the box wraps it now.
