@@ -64,8 +64,8 @@ template <int Set>
 struct ParaField {
     const char* iniKey;
     int word;
-    uint16_t ParaSet<Set>::*member16;
-    uint32_t ParaSet<Set>::*member32;
+    uint16_t ParaSet<Set>::* member16;
+    uint32_t ParaSet<Set>::* member32;
     uint32_t defaultValue;
     RangeRule rules[2];
 };

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-25}
 build=${2:-build-fuzz}
-scripts/install-deps.sh
+scripts/install-deps.sh fuzz
 
 export CC=clang CXX=clang++
 export QT_QPA_PLATFORM=offscreen

@@ -10,7 +10,7 @@ program=$1
 tag=$2
 shift 2
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh programs
 
 # Only the program and the stand-in sensor are built, with the options scripts/test.sh gives the
 # folder, so the tests' build later takes what is built here as it stands.

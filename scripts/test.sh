@@ -7,7 +7,7 @@
 # a build by hand) the tests are built; a run that finds no test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh tests
 
 build=build
 # A compiler warning in the normal build fails it.

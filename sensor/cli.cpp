@@ -15,9 +15,9 @@ namespace {
 template <class T>
 class Field {
   public:
-    constexpr Field(T CommandLine::*field) : member_(field) {}
-    constexpr Field(T Options::*field) : member_(field) {}
-    constexpr Field(T Faults::*field) : member_(field) {}
+    constexpr Field(T CommandLine::* field) : member_(field) {}
+    constexpr Field(T Options::* field) : member_(field) {}
+    constexpr Field(T Faults::* field) : member_(field) {}
 
     T& In(CommandLine& line) const {
         if (const auto* field = std::get_if<T CommandLine::*>(&member_)) {

@@ -47,7 +47,7 @@ void LogRecord(const BootRecord& record) {
 
 // A stale link is replaced; anything else at the path is left alone.
 bool MakeLink(const std::string& link, const std::string& target, std::string* error) {
-    struct stat st {};
+    struct stat st{};
     if (lstat(link.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
             *error = "refusing to replace " + link + ": not a symbolic link";

@@ -47,7 +47,7 @@ double Now() {
 }
 
 long long FileBytes(const std::string& path) {
-    struct stat info {};
+    struct stat info{};
     return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 

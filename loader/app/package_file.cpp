@@ -20,8 +20,9 @@ constexpr const char* kPSRecordKey      = "P.S Record File";
 constexpr const char* kSRecordKey       = "S Record File";
 // clang-format on
 
-// "Page 0" to "Page 15".
-void PageKey(int slot, char (&key)[16]) {
+// "Page 0" to "Page 15"; the buffer takes any int, as the compiler checks.
+constexpr std::size_t kPageKeySize = 24;
+void PageKey(int slot, char (&key)[kPageKeySize]) {
     std::snprintf(key, sizeof key, "Page %d", slot);
 }
 
@@ -77,7 +78,7 @@ int ReadPackageFile(const char* path, PackageValues* values) {
         ++missing;
     }
     for (int slot = 0; slot < kEEPROMPages; ++slot) {
-        char key[16];
+        char key[kPageKeySize];
         PageKey(slot, key);
         if (!ReadInt(ini, kPageSection, key, &values->pageTable[slot], -1))
             ++missing;
@@ -106,7 +107,7 @@ int WritePackageFile(const char* path, const PackageValues& values) {
     // text is not written at all.
     int result = Ini_PutString(ini, kCommentSection, kCommentKey, values.comment);
     for (int slot = 0; slot < kEEPROMPages && result >= 0; ++slot) {
-        char key[16];
+        char key[kPageKeySize];
         PageKey(slot, key);
         result = Ini_PutInt(ini, kPageSection, key, values.pageTable[slot]);
     }

@@ -131,7 +131,7 @@ int ArrayToFile(const char* fileName, const void* array, int dataType, int numbe
                                   numberOfElements / numberOfGroups);
 
     const std::string target = mirx::utility::ResolvedTarget(fileName);
-    struct stat info {};
+    struct stat info{};
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode))
         return FMTIO_ERR_CANNOT_OPEN;
@@ -156,7 +156,7 @@ int FileToArray(const char* fileName, void* array, int dataType, int numberOfEle
     const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return FMTIO_ERR_CANNOT_OPEN;
-    struct stat info {};
+    struct stat info{};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return FMTIO_ERR_READ_FAILED;

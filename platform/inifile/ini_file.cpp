@@ -22,7 +22,7 @@ int ReadWholeFile(const char* pathName, std::string& text) {
     const int fd = ::open(pathName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return INI_ERR_CANNOT_OPEN;
-    struct stat info {};
+    struct stat info{};
     if (::fstat(fd, &info) != 0) {
         ::close(fd);
         return INI_ERR_READ_FAILED;
@@ -83,7 +83,7 @@ int ReplacedResult(mirx::utility::Replaced replaced) {
 
 int WriteFile(const char* pathName, const std::string& text) {
     const std::string target = mirx::utility::ResolvedTarget(pathName);
-    struct stat info {};
+    struct stat info{};
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists) {
         if (!S_ISREG(info.st_mode))
@@ -106,7 +106,7 @@ constexpr int kPrivateMode = 0600;
 // The file itself is replaced, never what a symbolic link there names, and the new file is the
 // owner's alone from its creation on.
 int WritePrivateFile(const char* pathName, const std::string& text) {
-    struct stat info {};
+    struct stat info{};
     if (::lstat(pathName, &info) == 0 && !S_ISLNK(info.st_mode)) {
         if (!S_ISREG(info.st_mode))
             return INI_ERR_NOT_A_FILE;

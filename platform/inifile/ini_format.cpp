@@ -82,7 +82,7 @@ bool AppendItem(std::string& out, const Item& item) {
 }
 
 template <typename T>
-std::vector<const T*> InOrder(const std::vector<T>& all, bool sorted, std::string T::*name) {
+std::vector<const T*> InOrder(const std::vector<T>& all, bool sorted, std::string T::* name) {
     std::vector<const T*> order;
     order.reserve(all.size());
     for (const T& one : all)

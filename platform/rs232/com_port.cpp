@@ -28,7 +28,7 @@ bool HeldByOtherPort(dev_t node) {
 
 // Identity of the device behind a descriptor: the device number for a device node.
 dev_t NodeOf(int fd) {
-    struct stat st {};
+    struct stat st{};
     if (fstat(fd, &st) != 0)
         return 0;
     return S_ISCHR(st.st_mode) ? st.st_rdev : st.st_ino;

@@ -31,7 +31,7 @@ class QuietTerminal {
             return;
         saved_ = true;
         for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i) {
-            struct sigaction sa {};
+            struct sigaction sa{};
             sa.sa_handler = RestoreAndDie;
             sigemptyset(&sa.sa_mask);
             sigaction(kRestoringSignals[i], &sa, &oldActions_[i]);

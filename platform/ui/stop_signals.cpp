@@ -106,13 +106,13 @@ void WatchStopSignals() {
         QObject::connect(notifier, &QSocketNotifier::activated, [] { ReadWakePipe(); });
     }
     for (int signalNumber : kStopSignals) {
-        struct sigaction old {};
+        struct sigaction old{};
         sigaction(signalNumber, nullptr, &old);
         // Only a signal at its default is taken: one that whoever started the program ignores (a
         // script's background job) stays ignored, and a handler of someone else's stays.
         if (old.sa_handler != SIG_DFL)
             continue;
-        struct sigaction action {};
+        struct sigaction action{};
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;

@@ -17,7 +17,7 @@ int GetFileInfo(const char* fileName, long* fileSize) {
         *fileSize = 0;
     if (fileName == nullptr)
         return -1;
-    struct stat st {};
+    struct stat st{};
     if (stat(fileName, &st) != 0) {
         return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
     }
@@ -29,12 +29,12 @@ int GetFileInfo(const char* fileName, long* fileSize) {
 }
 
 int IsRegularFile(const char* fileName) {
-    struct stat st {};
+    struct stat st{};
     return fileName != nullptr && stat(fileName, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
 }
 
 int IsDirectory(const char* pathName) {
-    struct stat st {};
+    struct stat st{};
     return pathName != nullptr && stat(pathName, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
@@ -42,7 +42,7 @@ int SetFileAttrs(const char* fileName, int readOnly, int /*system*/, int /*hidde
                  int /*archive*/) {
     if (fileName == nullptr)
         return -1;
-    struct stat st {};
+    struct stat st{};
     if (stat(fileName, &st) != 0)
         return -1;
     if (readOnly == kLeaveUnchanged)

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,9 +63,19 @@ std::vector<std::string> Contents(const fs::path& dir) {
 
 // The count of a run's passed cases from its summary; 0 without one.
 int PassedCases(const std::string& output) {
-    std::smatch m;
-    static const std::regex summary(R"(\[  PASSED  \] (\d+) tests?\.)");
-    return std::regex_search(output, m, summary) ? std::stoi(m[1]) : 0;
+    static const std::string kSummary = "[  PASSED  ] ";
+    const std::size_t at = output.rfind(kSummary);
+    if (at == std::string::npos)
+        return 0;
+    std::size_t end = at + kSummary.size();
+    int count = 0;
+    bool digits = false;
+    for (; end < output.size() && std::isdigit(static_cast<unsigned char>(output[end])); ++end) {
+        count = count * 10 + (output[end] - '0');
+        digits = true;
+    }
+    const bool tests = output.compare(end, 7, " tests.") == 0 || output.compare(end, 6, " test.") == 0;
+    return digits && tests ? count : 0;
 }
 
 class TestBinary : public ::testing::TestWithParam<BinaryCase> {};

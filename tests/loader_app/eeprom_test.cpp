@@ -388,8 +388,7 @@ TEST_F(EEPROMBackup, FileThatCannotBeWrittenReportsFailureAndKeepsTheOldFile) {
     EXPECT_EQ(transferOk, 0);
 
     // A full disk: the file may not grow past 1000 bytes.
-    struct sigaction ignore {
-    }, previous{};
+    struct sigaction ignore{}, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     rlimit limit{}, saved{};

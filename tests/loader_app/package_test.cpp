@@ -583,7 +583,7 @@ TEST_F(PackageFile, ConfirmingTheOverwriteWritesTheFile) {
 class FileSizeLimit {
   public:
     explicit FileSizeLimit(rlim_t bytes) {
-        struct sigaction ignore {};
+        struct sigaction ignore{};
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGXFSZ, &ignore, &previousAction_);
         getrlimit(RLIMIT_FSIZE, &previousLimit_);
@@ -599,7 +599,7 @@ class FileSizeLimit {
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
   private:
-    struct sigaction previousAction_ {};
+    struct sigaction previousAction_{};
     rlimit previousLimit_{};
 };
 

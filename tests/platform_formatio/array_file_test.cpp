@@ -178,7 +178,7 @@ TEST_F(ArrayFile, ReplacingKeepsTheModeAndWritesThroughALink) {
     Words back{};
     ASSERT_EQ(Read(path, &back), 0);
     EXPECT_EQ(back, Counting());
-    struct stat info {};
+    struct stat info{};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     // Nothing but the file and the link is left in the directory.

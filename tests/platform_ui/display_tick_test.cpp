@@ -276,10 +276,8 @@ TEST_F(TickGates, AGateDeletedByAnEarlierShowOfTheSameTickIsNotShown) {
             Doomed().reset();
         },
         kTiming);
-    Doomed() = std::make_unique<FrameGate>(
-        &second, [] { Shown() += 'b'; }, kTiming);
-    FrameGate after(
-        &third, [] { Shown() += 'c'; }, kTiming);
+    Doomed() = std::make_unique<FrameGate>(&second, [] { Shown() += 'b'; }, kTiming);
+    FrameGate after(&third, [] { Shown() += 'c'; }, kTiming);
     deleting.Update();
     Doomed()->Update();
     after.Update();

@@ -66,9 +66,7 @@ void ProcessFor(int ms);
 namespace {
 // Table cases print as their name in test listings.
 template <typename Case>
-requires requires(const Case& c) {
-    c.name;
-}
+    requires requires(const Case& c) { c.name; }
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }

@@ -262,7 +262,7 @@ TEST(FileInfo, OnlyADirectoryIsOneWhereverALinkLeads) {
 }
 
 mode_t ModeOf(const std::string& path) {
-    struct stat st {};
+    struct stat st{};
     stat(path.c_str(), &st);
     return st.st_mode;
 }

@@ -150,7 +150,7 @@ TEST_P(StopSignalTest, PrintsItsPathMakesItsLinkAndRemovesItOnTheSignal) {
     ASSERT_TRUE(program.started());
     const std::string path = program.FirstLine(10.0);
     ASSERT_FALSE(path.empty());
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << path;
     ASSERT_TRUE(fs::is_symlink(link));
@@ -179,7 +179,9 @@ TEST_F(ProgramTest, ReplacesAStaleLink) {
 }
 
 TEST_F(ProgramTest, RefusesToReplaceARegularFile) {
-    { std::ofstream(link) << "keep me"; }
+    {
+        std::ofstream(link) << "keep me";
+    }
     Program program({"--link", link.string()});
     EXPECT_EQ(program.Wait(10.0), 1);
     EXPECT_NE(program.Stderr().find("not a symbolic link"), std::string::npos);

@@ -438,7 +438,7 @@ bool Driver::ChooseFile(const QString& path, bool lastTry) {
     // dialog's file list follows what is typed only then, and would otherwise keep each folder
     // the path passed through selected. A dialog still coming up may not take it yet.
     if (!d->isActiveWindow())
-        QApplication::setActiveWindow(d);
+        d->activateWindow();
     edit->setFocus(Qt::MouseFocusReason);
     if (!edit->hasFocus()) {
         if (lastTry)
