@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -121,9 +122,17 @@ int InitRuntime(int argc, char* argv[]) {
         WatchStopSignals();
         return 1;
     }
-    // Without a display the toolkit would abort the process; report it instead.
-    if (!DisplayAvailable())
+    // Without a display the toolkit would abort the process; report it instead, and say why on
+    // standard error, as the program ends before it has a window to say it in.
+    if (!DisplayAvailable()) {
+        std::string name = argv && argc > 0 && argv[0] ? argv[0] : "mirx";
+        name = name.substr(name.rfind('/') + 1);
+        std::fprintf(stderr,
+                     "%s: no display found (DISPLAY and WAYLAND_DISPLAY are not set): start it "
+                     "on a desktop, or with QT_QPA_PLATFORM=offscreen to run without a window\n",
+                     name.c_str());
         return 0;
+    }
     OwnedApplication& owned = Owned();
     owned.args.clear();
     for (int i = 0; argv && i < argc && argv[i]; ++i)

@@ -62,7 +62,12 @@ void StartOffscreenApplication(int* argc, char*** argv) {
     if (!mirx_test::UseOwnHome())
         std::abort();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
+    // The application lives until the process is gone. libFuzzer ends the process with exit(),
+    // where a function-static application would be destroyed while the panels of the last run
+    // still exist, after parts of the toolkit it calls on have gone (a crash in the exit handlers
+    // on Qt 6.8). Kept reachable from here, it is not a leak either.
+    static QApplication* const app = new QApplication(*argc, *argv);
+    (void)app;
 }
 
 std::string StartProgramDirectory(const char* tag, const char* resourceFile) {

@@ -74,7 +74,8 @@ int PassedCases(const std::string& output) {
         count = count * 10 + (output[end] - '0');
         digits = true;
     }
-    const bool tests = output.compare(end, 7, " tests.") == 0 || output.compare(end, 6, " test.") == 0;
+    const bool tests =
+        output.compare(end, 7, " tests.") == 0 || output.compare(end, 6, " test.") == 0;
     return digits && tests ? count : 0;
 }
 

@@ -30,6 +30,30 @@ TEST(LoaderExecutable, EndsWithMinusOneWithAMalformedResourceFile) {
     EXPECT_EQ(WaitExit(pid, kProcessLimit), -1);
 }
 
+// Without a desktop no panel can show: a failed start, with the reason on one line.
+TEST(LoaderExecutable, WithoutADisplayEndsWithMinusOneAndSaysWhyOnOneLine) {
+    TempDir dir;
+    const fs::path exe = CopyProgram(dir.path(), {kUir, kPasswordFile});
+    const std::string err = (dir.path() / "stderr.txt").string();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid =
+        Spawn({exe.string()},
+              {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "MIRX_COM1=/nonexistent/port"},
+              &files);
+    posix_spawn_file_actions_destroy(&files);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, kProcessLimit), -1);
+    const std::string text = mirx_test::ReadFile(err);
+    // One line, ended.
+    EXPECT_TRUE(!text.empty() && text.find('\n') == text.size() - 1) << text;
+    EXPECT_EQ(text.rfind("QuilletV41: no display found", 0), 0u) << text;
+    EXPECT_NE(text.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(dir.path() / "PanelSettings.cfg"));
+}
+
 class AgainstTheStandInSensor : public ::testing::Test {
   protected:
     void SetUp() override {

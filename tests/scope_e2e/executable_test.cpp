@@ -135,6 +135,25 @@ TEST(ScopeExecutable, EndsWithMinusOneWithAMalformedResourceFile) {
     EXPECT_EQ(WaitExit(pid, kLimit), -1);
 }
 
+// Started from a shell without a desktop, the program cannot show a panel: it ends as a failed
+// start does and says why on one line, rather than ending without a word.
+TEST(ScopeExecutable, WithoutADisplayEndsWithMinusOneAndSaysWhyOnOneLine) {
+    TempDir dir;
+    const fs::path exe =
+        mirx_test::CopyProgram(MIRX_SCOPE_EXE, dir.path(), {"MIRX-Scope-V324.uir"});
+    const fs::path err = dir.path() / "stderr.txt";
+    const pid_t pid = Spawn(
+        {exe.string()},
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "MIRX_COM1=/nonexistent/port"}, err);
+    EXPECT_EQ(WaitExit(pid, kLimit), -1);
+    const std::string text = ReadFile(err);
+    // One line, ended.
+    EXPECT_TRUE(!text.empty() && text.find('\n') == text.size() - 1) << text;
+    EXPECT_EQ(text.rfind("MIRX-ScopeV324: no display found", 0), 0u) << text;
+    EXPECT_NE(text.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(dir.path() / "MIRX-Scope.ini"));
+}
+
 TEST(ScopeExecutable, OpensTheStandInSensorAsComOne) {
     TempDir dir;
     StandInSensor sensor(dir.path());
