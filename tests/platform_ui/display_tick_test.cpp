@@ -1,10 +1,11 @@
 // The displays' shared frame tick: a change after an idle spell is drawn a frame after the change,
-// and a gate taken away while the tick shows the others is not shown. Beside a live line: a tick
-// that falls due while a loop waits for an answer (its request went out within the frame and has
-// been carried) is held for the loop's next request and drawn a millisecond after it, when no
-// answer can come, also inside a wait that processes no events (a download's waits for its line
-// and its answer); if no request follows within a frame, it is drawn all the same; a tick that
-// falls due while a request is still on its way is drawn at once. A real pseudo-terminal.
+// one soon after a tick a frame after that tick, and a gate taken away while the tick shows the
+// others is not shown. Beside a live line: a tick that falls due while a loop waits for an answer
+// (its request went out within the frame and has been carried) is held for the loop's next
+// request and drawn a millisecond after it, when no answer can come, also inside a wait that
+// processes no events (a download's waits for its line and its answer), where the window is
+// painted too; if no request follows within a frame, it is drawn all the same; a tick that falls
+// due while a request is still on its way is drawn at once. A real pseudo-terminal.
 //
 // Times are taken on the clock that stamps each write (Timer()). Load only makes a pass late, so
 // every check rests on an order that lateness cannot turn round: nothing is drawn before its
@@ -105,6 +106,48 @@ class TickTest : public UiTest {
                 return p;
         }
     }
+    // How a try at holding a tick for the next request went.
+    enum class Hold { kHeld, kStalled, kFailed };
+    struct HeldTick {
+        Hold hold = Hold::kFailed;
+        double changedAt = 0;
+        Pass seen{};  // the pass that found the tick held (not drawn) after it fell due
+    };
+    // Shows before, rests, and changes the display to changed; a request goes out half a frame
+    // later and is carried long before the tick falls due, so the tick, once due, is held for the
+    // next request. kStalled: a stall spoiled the try, which is made again.
+    HeldTick HoldTick(double before, double changed) {
+        HeldTick t;
+        if (!ShowAndRest(before)) {
+            ADD_FAILURE() << "the display never showed " << before;
+            return t;
+        }
+        t.changedAt = Timer();
+        if (SetCtrlVal(panel_, kDisplay, changed) != 0) {
+            ADD_FAILURE() << "SetCtrlVal failed";
+            return t;
+        }
+        const double due = Timer() + frame_;
+        // A request half a frame before the tick, long carried when it falls due.
+        ProcessFor(frameMs_ / 2);
+        t.hold = Hold::kStalled;
+        if (display_->value() == changed)
+            return t;  // stalled: the tick was drawn before the request went out
+        const line_activity::Write first = Request();
+        if (first.at + first.carried >= t.changedAt + frame_)
+            return t;  // stalled: the tick may fall due while the request is on its way
+        t.seen = PassesUntilShown(changed, due + kSlack);
+        if (t.seen.drawn) {
+            // Drawn at once only where the request lies a frame back by then.
+            if (t.seen.end < first.at + frame_) {
+                ADD_FAILURE() << "drawn while the loop waited for its answer";
+                t.hold = Hold::kFailed;
+            }
+            return t;
+        }
+        t.hold = Hold::kHeld;
+        return t;
+    }
     // Writes a request; returns the note the serial layer made of it.
     line_activity::Write Request(int bytes = 1) {
         const std::string request(static_cast<std::size_t>(bytes), 'R');
@@ -135,6 +178,40 @@ TEST_F(TickTest, AChangeAfterAnIdleSpellIsDrawnAFrameAfterTheChange) {
         EXPECT_GE(p.end, changedAt + frame_)
             << "drawn " << (p.end - changedAt) * 1000 << " ms after the change";
     }
+}
+
+// The other branch: a change made a few milliseconds after a tick was drawn is drawn on the
+// next tick, one frame after the last, and does not wait a whole frame of its own.
+TEST_F(TickTest, AChangeSoonAfterATickIsDrawnAFrameAfterThatTick) {
+    constexpr int kChanges = 5;
+    // Well inside the tick's frame, and well beyond the readings' slack.
+    const int gapMs = frameMs_ / 2;
+    int tried = 0;
+    for (int attempt = 1; attempt <= kAttempts && tried < kChanges; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const double first = attempt * 10.0;
+        const double second = first + 1;
+        ASSERT_TRUE(ShowAndRest(first - 1));
+        ASSERT_EQ(SetCtrlVal(panel_, kDisplay, first), 0);
+        const Pass tick = PassesUntilShown(first, Timer() + frame_ + kSlack);
+        ASSERT_TRUE(tick.drawn) << "not drawn in a pass that began after the tick fell due";
+        // The tick ran inside that pass: the next one falls due a frame after it, by
+        // tick.end + frame_, give or take the whole millisecond its timer is set in.
+        ProcessFor(gapMs);
+        ASSERT_EQ(SetCtrlVal(panel_, kDisplay, second), 0);
+        const double changedBy = Timer();
+        if (changedBy + 2 * kSlack >= tick.start + frame_)
+            continue;  // stalled: the change came a frame after the tick, an idle spell's case
+        const Pass p = PassesUntilShown(second, tick.end + frame_ + 2 * kSlack);
+        ASSERT_TRUE(p.drawn) << "changed " << (changedBy - tick.end) * 1000
+                             << " ms after a tick, and not drawn in a pass that began "
+                             << (p.start - tick.end) * 1000 << " ms after it (a frame is "
+                             << frameMs_ << " ms)";
+        EXPECT_GE(p.end, tick.start + frame_)
+            << "drawn " << (p.end - tick.start) * 1000 << " ms after the last tick";
+        ++tried;
+    }
+    EXPECT_EQ(tried, kChanges) << "too many tries were stalled";
 }
 
 TEST_F(TickTest, ATickDueWhileARequestIsStillOnItsWayIsDrawnAtOnce) {
@@ -182,24 +259,12 @@ TEST_P(DisplayTick, ADueTickWaitsForTheNextRequest) {
     for (int attempt = 1; attempt <= kAttempts && !tried; ++attempt) {
         const double before = attempt * 10.0;
         const double changed = before + 1;
-        ASSERT_TRUE(ShowAndRest(before));
-        const double changedAt = Timer();
-        ASSERT_EQ(SetCtrlVal(panel_, kDisplay, changed), 0);
-        const double due = Timer() + frame_;
-        // A request half a frame before the tick, long carried when it falls due.
-        ProcessFor(frameMs_ / 2);
-        if (display_->value() == changed)
-            continue;  // stalled: the tick was drawn before the request went out
-        const line_activity::Write first = Request();
-        if (first.at + first.carried >= changedAt + frame_)
-            continue;  // stalled: the tick may fall due while the request is on its way
-
-        const Pass hold = PassesUntilShown(changed, due + kSlack);
-        if (hold.drawn) {
-            // Drawn at once only where the request lies a frame back by then.
-            ASSERT_GE(hold.end, first.at + frame_) << "drawn while the loop waited for its answer";
+        const HeldTick held = HoldTick(before, changed);
+        ASSERT_NE(held.hold, Hold::kFailed);
+        if (held.hold == Hold::kStalled)
             continue;
-        }
+        const double changedAt = held.changedAt;
+        const Pass& hold = held.seen;
         if (GetParam().then == Then::kRequestAndPortWait ||
             GetParam().then == Then::kRequestAndDelay) {
             // As a download waits for its line to go out and for the answer: no events are
@@ -247,6 +312,46 @@ INSTANTIATE_TEST_SUITE_P(Line, DisplayTick,
                                            HoldCase{"ARequestFollowsAndASleepWithoutEvents",
                                                     Then::kRequestAndDelay},
                                            HoldCase{"TheLineFallsQuiet", Then::kNothing}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The waits of a download that process no events: a held tick drawn inside one also reaches the
+// screen inside it (the window is painted then), not only when events run after the answer.
+class HeldTickOnScreen : public TickTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HeldTickOnScreen, IsPaintedInsideTheWait) {
+    PaintCounter paints;
+    bool tried = false;
+    for (int attempt = 1; attempt <= kAttempts && !tried; ++attempt) {
+        const double before = attempt * 10.0;
+        const double changed = before + 1;
+        const HeldTick held = HoldTick(before, changed);
+        ASSERT_NE(held.hold, Hold::kFailed);
+        if (held.hold == Hold::kStalled)
+            continue;
+        // From here until the wait has ended no events are processed: only the wait can paint.
+        paints.Reset();
+        const line_activity::Write next = Request();
+        ASSERT_EQ(display_->value(), before) << "drawn inside the request's write";
+        ASSERT_EQ(paints.Of(display_), 0) << "painted inside the request's write";
+        const double wait = frame_ / 2;
+        if (GetParam().then == Then::kRequestAndPortWait) {
+            EXPECT_EQ(ComWaitInput(kPort, wait), 0);
+        } else {
+            Delay(wait);
+        }
+        ASSERT_EQ(display_->value(), changed)
+            << "not drawn in a wait without events that ended " << (Timer() - next.at) * 1000
+            << " ms after the next request";
+        EXPECT_GT(paints.Of(display_), 0)
+            << "the display took the value inside the wait, but the window was not painted";
+        tried = true;
+    }
+    EXPECT_TRUE(tried) << "every try was stalled";
+}
+
+INSTANTIATE_TEST_SUITE_P(Wait, HeldTickOnScreen,
+                         ::testing::Values(HoldCase{"OnThePort", Then::kRequestAndPortWait},
+                                           HoldCase{"InADelay", Then::kRequestAndDelay}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the tick showed, in order. The shows capture nothing: one still called on a gate that is

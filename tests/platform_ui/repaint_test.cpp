@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QWidget>
 #include <functional>
-#include <map>
 
 #include "ui_fixture.h"
 
@@ -59,35 +58,6 @@ std::vector<std::string> Controls() {
             "dataType": "u16", "value": 1})",
     };
 }
-
-// Paint events by receiver, for every widget of the application.
-class PaintCounter : public QObject {
-  public:
-    PaintCounter() { qApp->installEventFilter(this); }
-    ~PaintCounter() override { qApp->removeEventFilter(this); }
-    void Reset() { counts_.clear(); }
-    // Paints of the widget and the widgets inside it (a spin box paints its line edit too).
-    int Of(QWidget* w) const {
-        int n = Count(w);
-        for (QWidget* child : w->findChildren<QWidget*>())
-            n += Count(child);
-        return n;
-    }
-
-  protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            ++counts_[o];
-        return false;
-    }
-
-  private:
-    int Count(QObject* o) const {
-        auto it = counts_.find(o);
-        return it == counts_.end() ? 0 : it->second;
-    }
-    std::map<QObject*, int> counts_;
-};
 
 struct Case {
     const char* name;

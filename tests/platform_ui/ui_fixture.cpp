@@ -1,6 +1,8 @@
 #include "ui_fixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTest>
@@ -98,6 +100,32 @@ int UiTest::Show(const std::vector<std::string>& controls, const std::string& pa
 
 void UiTest::Forget(int panel) {
     panels_.erase(std::remove(panels_.begin(), panels_.end(), panel), panels_.end());
+}
+
+PaintCounter::PaintCounter() {
+    qApp->installEventFilter(this);
+}
+
+PaintCounter::~PaintCounter() {
+    qApp->removeEventFilter(this);
+}
+
+int PaintCounter::Of(QWidget* w) const {
+    int n = Count(w);
+    for (QWidget* child : w->findChildren<QWidget*>())
+        n += Count(child);
+    return n;
+}
+
+bool PaintCounter::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Paint)
+        ++counts_[o];
+    return false;
+}
+
+int PaintCounter::Count(QObject* o) const {
+    auto it = counts_.find(o);
+    return it == counts_.end() ? 0 : it->second;
 }
 
 void PostClick(QWidget* w) {

@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -54,6 +56,23 @@ class UiTest : public ::testing::Test {
 
     QTemporaryDir dir_;
     std::vector<int> panels_;
+};
+
+// Paint events by receiver, for every widget of the application, while it lives.
+class PaintCounter : public QObject {
+  public:
+    PaintCounter();
+    ~PaintCounter() override;
+    void Reset() { counts_.clear(); }
+    // Paints of the widget and the widgets inside it (a spin box paints its line edit too).
+    int Of(QWidget* w) const;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+  private:
+    int Count(QObject* o) const;
+    std::map<QObject*, int> counts_;
 };
 
 // Posts a left click (press and release) to the middle of the widget; it is delivered when
