@@ -15,7 +15,7 @@ source scripts/build-options.sh
 flags=("${normal_build_options[@]}")
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
-  flags=(-DMIRX_TESTS=ON -DMIRX_BENCH=OFF -DMIRX_SANITIZE=ON -DMIRX_FUZZ=OFF -DMIRX_WERROR=OFF)
+  flags=(-DMIRX_TESTS=ON -DMIRX_BENCH=OFF -DMIRX_SANITIZE=ON -DMIRX_FUZZ=OFF -DMIRX_WERROR=ON)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
