@@ -10,7 +10,7 @@
 #   scripts/try-release.sh RELEASE [--tests-first] [--commit REF] [--dir DIR] [--keep]
 #     RELEASE         a Debian release: trixie, bookworm, stable, oldstable, ...
 #     --tests-first   scripts/test.sh before scripts/run-scope.sh (the README allows either order)
-#     --commit REF    what is cloned (default HEAD: committed work only)
+#     --commit REF    the branch, tag or HEAD that is cloned (default HEAD: committed work only)
 #     --dir DIR       where the root and the logs are made (default /var/tmp)
 #     --keep          leave the root in place (its mounts are still removed)
 # It takes long (about an hour on 8 cores, all of .ci/run included), so CI does not run it.
@@ -91,10 +91,16 @@ step() {
   local log
   log=$(printf '%s/%02d-%s.log' "$logs" "$step_number" "${name//[^A-Za-z0-9._-]/_}")
   local start=$SECONDS
-  if "$@" >"$log" 2>&1; then
+  # In a subshell of its own, out of any condition, so that a failing command inside a step's
+  # function ends the step (bash ignores set -e in a function called as a condition).
+  local code=0
+  set +e
+  ( set -e; "$@" ) >"$log" 2>&1
+  code=$?
+  set -e
+  if [ "$code" -eq 0 ]; then
     printf '%-44s ok      %5d s\n' "$name" $((SECONDS - start))
   else
-    local code=$?
     printf '%-44s FAILED  %5d s (exit %d)\n' "$name" $((SECONDS - start)) "$code"
     echo "---- the end of $log"
     tail -n 40 "$log"
@@ -117,7 +123,7 @@ make_root() {
   mount -t sysfs sysfs "$root/sys"
   mount --rbind /dev "$root/dev"
   mount --make-rslave "$root/dev"
-  git -C "$project" bundle create "$root/srv/mirx-sensor-tools.bundle" "$commit"
+  git -C "$project" bundle create "$root/srv/mirx-sensor-tools.bundle" "$ref"
   git -C "$project" bundle verify "$root/srv/mirx-sensor-tools.bundle"
   chmod a+r "$root/srv/mirx-sensor-tools.bundle"
   as_root 'useradd -m -s /bin/bash user'
