@@ -302,6 +302,76 @@ TEST_F(DiagnosticsPanel, ChecksDimWhatTheyAlonePutToUse) {
     EXPECT_EQ(CtrlString(panelDiag, DIAG_RES_EDGE), "not activated");
 }
 
+// One click on a check box, from a state both check boxes' callbacks have set up, while the lamp
+// and the status displays show what the last measurement answer reported.
+struct CheckClick {
+    const char* name;
+    int video;         // diag ctrl 18 before the click
+    int edge;          // diag ctrl 19 before the click
+    int clicked;       // the check box clicked
+    int statusDimmed;  // main ctrl 46 and diag ctrls 9 to 15 after the click
+    int videoDimmed;   // diag ctrls 5 and 8 after the click
+};
+
+void PrintTo(const CheckClick& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DiagnosticsCheckClick : public DiagnosticsPanel,
+                              public ::testing::WithParamInterface<CheckClick> {};
+
+// The status displays and the values a measurement answer left in them.
+constexpr int kStatusValues[][2] = {{DIAG_BITS_LO, 9}, {DIAG_BIT4, 1}, {DIAG_BIT5, 0},
+                                    {DIAG_BIT6, 1},    {DIAG_BIT7, 1}, {DIAG_BIT8, 0},
+                                    {DIAG_BITS_HI, 12}};
+
+TEST_P(DiagnosticsCheckClick, DimsOnlyWhatNoCheckUsesAndKeepsTheValues) {
+    const CheckClick& c = GetParam();
+    ShowDiagnostics(1);  // a sensor with the diagnostics functions
+    scope_test::LeftClick(panelMain, MAIN_TOGG_DIAG);
+    SetCtrlVal(panelDiag, DIAG_CHK_VLOW, c.video);
+    SetCtrlVal(panelDiag, DIAG_CHK_EDGE, c.edge);
+    Commit(DIAG_CHK_VLOW);
+    Commit(DIAG_CHK_EDGE);
+    SetCtrlVal(panelMain, MAIN_LED_DIAG, 1);
+    for (const auto& [control, value] : kStatusValues)
+        SetCtrlVal(panelDiag, control, static_cast<uint16_t>(value));
+    const int other = c.clicked == DIAG_CHK_VLOW ? DIAG_RES_EDGE : DIAG_RES_VLOW;
+    const int own = c.clicked == DIAG_CHK_VLOW ? DIAG_RES_VLOW : DIAG_RES_EDGE;
+    const std::string otherText = CtrlString(panelDiag, other);
+    const int otherDimmed = Attr(panelDiag, other, ATTR_DIMMED);
+
+    scope_test::ClickCheckBox(panelDiag, c.clicked);
+    const int on = scope_test::CtrlInt(panelDiag, c.clicked);
+    ASSERT_EQ(on, 1 - (c.clicked == DIAG_CHK_VLOW ? c.video : c.edge)) << "the click toggled it";
+
+    EXPECT_EQ(Attr(panelMain, MAIN_LED_DIAG, ATTR_DIMMED), c.statusDimmed);
+    EXPECT_EQ(scope_test::CtrlInt(panelMain, MAIN_LED_DIAG), 1) << "the lamp keeps its state";
+    for (const auto& [control, value] : kStatusValues) {
+        EXPECT_EQ(Attr(panelDiag, control, ATTR_DIMMED), c.statusDimmed) << "ctrl " << control;
+        EXPECT_EQ(scope_test::CtrlInt(panelDiag, control), value) << "ctrl " << control;
+    }
+    EXPECT_EQ(Attr(panelDiag, DIAG_VLOWLIMIT, ATTR_DIMMED), c.videoDimmed);
+    EXPECT_EQ(Attr(panelDiag, DIAG_VHEIGHT, ATTR_DIMMED), c.videoDimmed);
+    EXPECT_EQ(CtrlString(panelDiag, own), on ? "activated" : "not activated");
+    EXPECT_EQ(Attr(panelDiag, own, ATTR_DIMMED), 1 - on);
+    EXPECT_EQ(CtrlString(panelDiag, other), otherText) << "the other check's result";
+    EXPECT_EQ(Attr(panelDiag, other, ATTR_DIMMED), otherDimmed);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Clicks, DiagnosticsCheckClick, ::testing::Values(
+    CheckClick{"EdgeOffWhileVideoStaysOn",  1, 1, DIAG_CHK_EDGE, 0, 0},
+    CheckClick{"VideoOffWhileEdgeStaysOn",  1, 1, DIAG_CHK_VLOW, 0, 1},
+    CheckClick{"VideoOffLast",              1, 0, DIAG_CHK_VLOW, 1, 1},
+    CheckClick{"EdgeOffLast",               0, 1, DIAG_CHK_EDGE, 1, 1},
+    CheckClick{"VideoOnAlone",              0, 0, DIAG_CHK_VLOW, 0, 0},
+    CheckClick{"EdgeOnAlone",               0, 0, DIAG_CHK_EDGE, 0, 1},
+    CheckClick{"EdgeOnBesideVideo",         1, 0, DIAG_CHK_EDGE, 0, 0},
+    CheckClick{"VideoOnBesideEdge",         0, 1, DIAG_CHK_VLOW, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 TEST_F(DiagnosticsPanel, PaperTriggerModeSwitchesItsThresholds) {
     SetCtrlVal(panelDiag, DIAG_PAPERMODE, 2);
     Commit(DIAG_PAPERMODE);

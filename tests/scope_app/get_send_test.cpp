@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "scope/paraset.h"
 #include "scope/scope_uir.h"
 #include "scope/state.h"
+#include "sensor/firmware.h"
 #include "tests/scope_support/scope_fixture.h"
 
 namespace {
@@ -266,6 +268,62 @@ TEST_F(GetSend, SendToRamTakesThePanels) {
     EXPECT_EQ(sensor->Ram(1)[11], 1536);
     EXPECT_EQ(sensor->Eeprom(0)[0], 500);  // RAM target: the EEPROM keeps its set
 }
+
+// The two check boxes of the diagnostics panel make one word of set 1, Diagnostics-Mode: bit 0
+// the video-signal-height check, bit 1 the edge check. A SEND carries it to the sensor, and a GET
+// brings the sensor's word back to the check boxes.
+struct DiagnosticsChecks {
+    const char* name;
+    int video;      // diag ctrl 18
+    int edge;       // diag ctrl 19
+    uint16_t mode;  // the word the sensor holds
+};
+
+void PrintTo(const DiagnosticsChecks& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DiagnosticsModeOnTheWire : public GetSend,
+                                 public ::testing::WithParamInterface<DiagnosticsChecks> {
+  protected:
+    // Clicks a check box until it shows on (1 or 0).
+    static void ClickTo(int control, int on) {
+        if (CtrlInt(panelDiag, control) != on)
+            scope_test::ClickCheckBox(panelDiag, control);
+        ASSERT_EQ(CtrlInt(panelDiag, control), on) << "check box " << control;
+    }
+};
+
+TEST_P(DiagnosticsModeOnTheWire, SendCarriesTheChecksAndGetBringsThemBack) {
+    const DiagnosticsChecks& c = GetParam();
+    StartWith({});
+    ASSERT_GE(firmwareVersion, 322) << "a sensor with the diagnostics functions";
+    LeftClick(panelMain, MAIN_TOGG_DIAG);  // the diagnostics panel comes up
+    ASSERT_TRUE(mirx_test::PanelVisible(panelDiag));
+    ASSERT_NO_FATAL_FAILURE(ClickTo(DIAG_CHK_VLOW, c.video));
+    ASSERT_NO_FATAL_FAILURE(ClickTo(DIAG_CHK_EDGE, c.edge));
+
+    const mirx::sensor::ParaSet sent = SentSet1();
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Transmission successful - Line Ok!");
+    EXPECT_EQ(sent[mirx::sensor::kDiagnosticsMode], c.mode) << "the word on the line";
+    EXPECT_EQ(sensor->Ram(1)[mirx::sensor::kDiagnosticsMode], c.mode) << "the word it holds";
+
+    // The other way: the boxes show the opposite until a GET reads the sensor's word.
+    SetCtrlVal(panelDiag, DIAG_CHK_VLOW, 1 - c.video);
+    SetCtrlVal(panelDiag, DIAG_CHK_EDGE, 1 - c.edge);
+    LeftClick(panelMain, MAIN_GET);
+    EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), "Parameter-frame received! - Line Ok!");
+    EXPECT_EQ(para1.diagnosticsMode, c.mode);
+    EXPECT_EQ(CtrlInt(panelDiag, DIAG_CHK_VLOW), c.video);
+    EXPECT_EQ(CtrlInt(panelDiag, DIAG_CHK_EDGE), c.edge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, DiagnosticsModeOnTheWire,
+                         ::testing::Values(DiagnosticsChecks{"Neither", 0, 0, 0},
+                                           DiagnosticsChecks{"VideoHeightOnly", 1, 0, 1},
+                                           DiagnosticsChecks{"EdgeOnly", 0, 1, 2},
+                                           DiagnosticsChecks{"Both", 1, 1, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GetSend, SendToASilentSensorSendsBothSetsAndTimesOut) {
     mirx::sensor::Options options;

@@ -9,11 +9,14 @@
 #include <climits>
 #include <fstream>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_inspect.h"
 #include "scope/app/callbacks.h"
+#include "scope/app/para_files.h"
 #include "scope/link/com232.h"
 #include "scope/link/queries.h"
 #include "scope/paraset.h"
@@ -199,6 +202,88 @@ TEST_F(StartUp, MainPanelStartsOnAScreen) {
         }
         EndScope();
         started = false;
+    }
+}
+
+// The settings file's baud index at the next start: every index the connect popup's ring can
+// hold, as the program writes it, opens the port at its rate, and the connect sequence then talks
+// to a sensor that runs at that rate.
+struct BaudRow {
+    int index;
+    int rate;
+};
+
+void PrintTo(const BaudRow& r, std::ostream* os) {
+    *os << "index " << r.index << ", " << r.rate << " baud";
+}
+
+class SettingsBaud : public scope_test::ScopeFixture {
+  protected:
+    // A sensor that runs at the rate of a baud index from power-on.
+    void StartSensorAt(int index, int rate) {
+        std::string error;
+        sensor = mirx::sensor::Sensor::Start({}, &error);
+        ASSERT_NE(sensor, nullptr) << error;
+        auto profile = sensor->GetProfile();
+        profile.baud_index = index;
+        sensor->SetProfile(profile);
+        sensor->PowerCycle();
+        ASSERT_EQ(sensor->Baud(), rate);
+    }
+    // The start-up's frames all came at rate, and the sensor took them.
+    void ExpectConnectedAt(int rate) {
+        EXPECT_EQ(CtrlString(panelMain, MAIN_STATUS), std::string(firmwareInfo));
+        const auto frames = sensor->Frames();
+        ASSERT_FALSE(frames.empty());
+        for (const auto& f : frames) {
+            EXPECT_EQ(f.baud, rate) << "command " << f.Command();
+            EXPECT_TRUE(f.rate_matched) << "command " << f.Command();
+        }
+    }
+};
+
+class SettingsBaudIndex : public SettingsBaud, public ::testing::WithParamInterface<BaudRow> {};
+
+TEST_P(SettingsBaudIndex, WrittenIndexOpensThePortAtItsRateAtTheNextStart) {
+    const BaudRow& row = GetParam();
+    StartWithoutSensor();
+    SetCtrlVal(panelConnect, CONNECT_BAUD, static_cast<uint16_t>(row.index));
+    WriteAppVarToIniFile(iniPath);
+    EndScope();
+    started = false;
+    ASSERT_NE(programDir->Read("MIRX-Scope.ini")
+                  .find("\r\nBAUDRATE = " + std::to_string(row.index) + "\r\n"),
+              std::string::npos);
+
+    ASSERT_NO_FATAL_FAILURE(StartSensorAt(row.index, row.rate));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(sensor->SlavePath()));
+    EXPECT_EQ(baudIndex, row.index);
+    ExpectConnectedAt(row.rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ring, SettingsBaudIndex,
+                         ::testing::Values(BaudRow{0, 9600}, BaudRow{1, 19200}, BaudRow{2, 38400},
+                                           BaudRow{3, 57600}, BaudRow{4, 115200}),
+                         [](const auto& info) { return std::to_string(info.param.rate); });
+
+// One past either end of the ring's indices the item is ignored: the start value, index 1 at
+// 19200 baud, opens the port, and the file's other items are still taken.
+TEST_F(SettingsBaud, AnIndexPastEitherEndIsIgnored) {
+    for (const char* outside : {"-1", "5"}) {
+        SCOPED_TRACE(outside);
+        programDir->Write("MIRX-Scope.ini", std::string("[CONNECTION]\r\nCOM Port = 1\r\n") +
+                                                "BAUDRATE = " + outside +
+                                                "\r\n\r\n[APPLICATION]\r\nPanel max = 0\r\n"
+                                                "Panel pos. x = 30\r\nPanel pos. y = 40\r\n");
+        ASSERT_NO_FATAL_FAILURE(StartSensorAt(1, 19200));
+        ASSERT_NO_FATAL_FAILURE(StartProgram(sensor->SlavePath()));
+        EXPECT_EQ(baudIndex, 1);
+        EXPECT_EQ(scope_test::PanelAttr(panelMain, ATTR_LEFT), 30);
+        ExpectConnectedAt(19200);
+        EndScope();
+        started = false;
+        sensor->Stop();
+        sensor.reset();
     }
 }
 

@@ -17,6 +17,7 @@ namespace scope_test {
 
 using mirx_test::After;
 using mirx_test::Attr;
+using mirx_test::ClickCheckBox;
 using mirx_test::CtrlDouble;
 using mirx_test::CtrlInt;
 using mirx_test::CtrlString;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -120,6 +123,16 @@ void LeftPress(int panel, int control) {
 void LeftRelease(int panel, int control) {
     if (QWidget* w = Widget(panel, control))
         QTest::mouseRelease(w, Qt::LeftButton);
+}
+
+void ClickCheckBox(int panel, int control) {
+    auto* box = qobject_cast<QCheckBox*>(Widget(panel, control));
+    ASSERT_NE(box, nullptr) << "panel " << panel << " control " << control << " is no check box";
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
 }
 
 void RightClick(int panel, int control) {

@@ -31,6 +31,9 @@ void LeftClick(int panel, int control);
 // The halves of a left click, for a press held while something else happens.
 void LeftPress(int panel, int control);
 void LeftRelease(int panel, int control);
+// A left click on a check box's own box, where a person clicks it: the middle of a check box wider
+// than its label lies outside the part that toggles it.
+void ClickCheckBox(int panel, int control);
 void RightClick(int panel, int control);
 void KeyPress(int panel, int control, int qtKey);
 void TypeText(int panel, int control, const std::string& text);
