@@ -216,11 +216,21 @@ TEST_P(HardwarePixels, PixelAxisByCount) {
     EXPECT_EQ(ui_inspect::Axis(panelMain, MAIN_VIDEO_GRAPH, VAL_XAXIS).max, c.videoAxisMax);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, HardwarePixels,
-                         ::testing::Values(PixelCase{103, 5120, 5120, 4590, 5120},
-                                           PixelCase{103, 16384, 16384, 8160, 16384},
-                                           PixelCase{103, 256, 256, 255, 256},
-                                           PixelCase{103, 3000, 1024, 1020, 3000}));
+// Every count of the pixel-axis factor table, and one it does not know.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Counts, HardwarePixels, ::testing::Values(
+    PixelCase{103, 256, 256, 255 * 1, 256},        PixelCase{103, 512, 512, 255 * 2, 512},
+    PixelCase{103, 768, 768, 255 * 3, 768},        PixelCase{103, 1024, 1024, 255 * 4, 1024},
+    PixelCase{103, 1180, 1180, 255 * 5, 1180},     PixelCase{103, 1280, 1280, 255 * 5, 1280},
+    PixelCase{103, 1536, 1536, 255 * 6, 1536},     PixelCase{103, 2048, 2048, 255 * 8, 2048},
+    PixelCase{103, 2360, 2360, 255 * 10, 2360},    PixelCase{103, 2560, 2560, 255 * 10, 2560},
+    PixelCase{103, 3072, 3072, 255 * 12, 3072},    PixelCase{103, 4096, 4096, 255 * 16, 4096},
+    PixelCase{103, 4608, 4608, 255 * 18, 4608},    PixelCase{103, 4720, 4720, 255 * 18, 4720},
+    PixelCase{103, 5120, 5120, 4590, 5120},        PixelCase{103, 6144, 6144, 255 * 24, 6144},
+    PixelCase{103, 8192, 8192, 255 * 32, 8192},    PixelCase{103, 16384, 16384, 8160, 16384},
+    PixelCase{103, 3000, 1024, 1020, 3000}),
+    [](const auto& info) { return std::to_string(info.param.pixels); });
+// clang-format on
 
 TEST_F(Connect, ModelRowsThatChangeLittleOrNothing) {
     StartProfile("mirx75-324");

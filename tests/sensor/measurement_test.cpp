@@ -1,5 +1,8 @@
 // Measurement answers, video signal, threshold curves and teach from the simulated scene.
+#include <algorithm>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "tests/sensor/fixture.h"
 
@@ -175,6 +178,47 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosticsCase{"BothChecks", "mirx75-324", 3, 100, 500, 1024, 0x00A2},
         DiagnosticsCase{"NoDiagnosticsBefore322", "mirx75-321", 3, 100, 500, 1024, 0x0000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The edge check's count in diagnostics bits 0 to 3 goes up to 15 and stays there; it does not
+// wrap. The edge-count word itself carries the whole count.
+struct ManyEdgesCase {
+    int edges;
+    uint16_t expected;
+};
+
+void PrintTo(const ManyEdgesCase& c, std::ostream* os) {
+    *os << c.edges << " edges";
+}
+
+class ManyEdgesTest : public MeasurementTest,
+                      public ::testing::WithParamInterface<ManyEdgesCase> {};
+
+TEST_P(ManyEdgesTest, CountInTheDiagnosticsBitsStopsAtFifteen) {
+    const ManyEdgesCase& c = GetParam();
+    sensor->PinEdges(9000, 9100);  // the light path is free: only the threshold makes edges
+    // A stored threshold that jumps between above every pixel and below every pixel at each of
+    // the first c.edges point boundaries (16 pixels apart), all inside Eval-Begin 1 to Eval-End
+    // 1024.
+    Curve steps{};
+    for (int i = 0; i < 256; ++i) {
+        steps[i] = static_cast<uint16_t>((std::min(i, c.edges) % 2) * 1023);
+    }
+    sensor->SetCurve(kThresholdCurve1, steps);
+    SetSet0({{14, 1}});  // Video-Thd-Mode AUTO
+    SetSet1({{7, 2}});   // the edge check alone
+    const Bytes a = Measure();
+    ASSERT_EQ(a.size(), 36u);
+    EXPECT_EQ(WordAt(a, kEdgeCount), c.edges);
+    EXPECT_EQ(WordAt(a, kEdge1), 17);
+    EXPECT_EQ(WordAt(a, kEdge2), 33);
+    EXPECT_EQ(WordAt(a, kDiagnostics), c.expected) << std::hex << WordAt(a, kDiagnostics);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ManyEdgesTest,
+                         ::testing::Values(ManyEdgesCase{14, 0x004E}, ManyEdgesCase{15, 0x004F},
+                                           ManyEdgesCase{16, 0x004F}, ManyEdgesCase{17, 0x004F},
+                                           ManyEdgesCase{63, 0x004F}),
+                         [](const auto& info) { return std::to_string(info.param.edges); });
 
 TEST_F(MeasurementTest, ASingleEdgeTellsOnWhichSideTheShadowLies) {
     SetSet0({{4, 550}});  // Eval-Begin inside the object: only the second edge is seen

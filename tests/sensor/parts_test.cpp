@@ -336,8 +336,13 @@ TEST(Scene, EvaluatedValueByMode) {
 }
 
 TEST(Scene, VideoPointsAreSpreadByThePixelAxisFactor) {
-    const std::pair<int, int> rows[] = {{1024, 4},  {4096, 16}, {4608, 18},
-                                        {5120, 18}, {6144, 24}, {16384, 32}};
+    // Every row of the scope's pixel-axis factor table, so that the scope draws each video point
+    // at the pixel it was taken from.
+    const std::pair<int, int> rows[] = {
+        {256, 1},   {512, 2},   {768, 3},   {1024, 4},  {1180, 5},  {1280, 5},
+        {1536, 6},  {2048, 8},  {2360, 10}, {2560, 10}, {3072, 12}, {4096, 16},
+        {4608, 18}, {4720, 18}, {5120, 18}, {6144, 24}, {8192, 32}, {16384, 32},
+    };
     for (auto [pixels, spacing] : rows) {
         EXPECT_EQ(PointSpacing(pixels), spacing) << pixels;
     }
