@@ -5,6 +5,7 @@
 #include "scope/app/startup.h"
 #include "scope/link/com232.h"
 #include "scope/link/frame.h"
+#include "scope/link/hwinfo.h"
 #include "scope/state.h"
 
 namespace scope_test {
@@ -52,6 +53,9 @@ void ScopeFixture::StartWithoutSensor() {
 }
 
 void ScopeFixture::StartProgram(const std::string& node) {
+    // A fresh process knows no firmware until a hardware-information answer arrives; a sensor
+    // an earlier test connected to, or a version it set, is not this start's.
+    firmwareVersion = 0;
     setenv("MIRX_COM1", node.c_str(), 1);
     char arg0[] = "MIRX-ScopeV324";
     char* argv[] = {arg0, nullptr};

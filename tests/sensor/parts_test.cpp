@@ -5,9 +5,13 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "sensor/bootloader.h"
 #include "sensor/cli.h"
@@ -315,6 +319,47 @@ TEST(Scene, EdgesAreTheThresholdCrossingsInsideTheRange) {
     EXPECT_EQ(second_only.shadow_before, 6);
     EXPECT_EQ(FindEdges(pixels, threshold, 20, 5).count, 0) << "an empty range";
 }
+
+// Crossings at the ends of the evaluation range and of the line, and a pixel exactly at the
+// threshold, on a line of 30 pixels lit at 800 under a flat threshold of 400.
+struct EdgeLimitCase {
+    const char* name;
+    std::vector<std::pair<int, uint16_t>> dark;  // pixel number (from 1) and its value
+    int begin, end;
+    int count, first, second, before, after;
+};
+
+void PrintTo(const EdgeLimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EdgeLimitTest : public ::testing::TestWithParam<EdgeLimitCase> {};
+
+TEST_P(EdgeLimitTest, CrossingsAtTheEndsAreCountedOnce) {
+    const EdgeLimitCase& c = GetParam();
+    std::vector<uint16_t> pixels(30, 800);
+    for (auto [pixel, value] : c.dark) {
+        pixels[pixel - 1] = value;
+    }
+    const Edges e = FindEdges(pixels, FlatThreshold(30, 400), c.begin, c.end);
+    EXPECT_EQ(e.count, c.count);
+    EXPECT_EQ(e.position[0], c.first);
+    EXPECT_EQ(e.position[1], c.second);
+    EXPECT_EQ(e.shadow_before, c.before);
+    EXPECT_EQ(e.shadow_after, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EdgeLimitTest,
+    ::testing::Values(
+        EdgeLimitCase{"CrossingOnTheLastPixel", {{30, 50}}, 1, 30, 1, 30, 0, 0, 1},
+        EdgeLimitCase{"CrossingAfterTheFirstPixel", {{1, 50}}, 1, 30, 1, 2, 0, 1, 0},
+        EdgeLimitCase{"RangeEndsJustBeforeTheCrossing", {{30, 50}}, 1, 29, 0, 0, 0, 0, 0},
+        EdgeLimitCase{"RangeBeginsOnTheCrossing", {{20, 50}}, 20, 30, 1, 21, 0, 1, 0},
+        EdgeLimitCase{"RangeClampedToTheLine", {{1, 50}, {2, 50}}, 0, 99, 1, 3, 0, 2, 0},
+        EdgeLimitCase{"PixelAtTheThresholdIsShadow", {{15, 400}}, 1, 30, 2, 15, 16, 0, 1},
+        EdgeLimitCase{"PixelOneAboveTheThresholdIsLit", {{15, 401}}, 1, 30, 0, 0, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scene, EvaluatedValueByMode) {
     Edges two;
