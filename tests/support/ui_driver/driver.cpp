@@ -437,8 +437,15 @@ bool Driver::ChooseFile(const QString& path, bool lastTry) {
     // As under a user's hand the dialog is the active window and the field has the focus: the
     // dialog's file list follows what is typed only then, and would otherwise keep each folder
     // the path passed through selected. A dialog still coming up may not take it yet.
-    if (!d->isActiveWindow())
+    if (!d->isActiveWindow()) {
+        // Qt 6.5 made activateWindow() the way (setActiveWindow is deprecated there), but before
+        // it the offscreen platform does not activate a dialog asked so.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
         d->activateWindow();
+#else
+        QApplication::setActiveWindow(d);
+#endif
+    }
     edit->setFocus(Qt::MouseFocusReason);
     if (!edit->hasFocus()) {
         if (lastTry)
