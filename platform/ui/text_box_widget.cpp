@@ -122,6 +122,14 @@ void TextBoxWidget::resizeEvent(QResizeEvent* event) {
         Rewrap();
 }
 
+void TextBoxWidget::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    const bool newFont =
+        event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange;
+    if (newFont && display_ && hasBreaks_)
+        Rewrap();
+}
+
 QMimeData* TextBoxWidget::createMimeDataFromSelection() const {
     const QTextCursor cursor = textCursor();
     auto* data = new QMimeData;

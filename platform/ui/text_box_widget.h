@@ -26,6 +26,8 @@ class TextBoxWidget : public QPlainTextEdit {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A new font wraps the text elsewhere: the pieces are made again, as for a new width.
+    void changeEvent(QEvent* event) override;
     // A copied selection holds the text as it reads, not the pieces' breaks.
     QMimeData* createMimeDataFromSelection() const override;
 

@@ -57,7 +57,7 @@ struct LongTextCase {
 
 // The status box and, beside it with the same size, an input box of the same kind that is given
 // the whole text at once: the toolkit's own wrapping of it is what the status box must show.
-class LongStatusText : public UiTest, public ::testing::WithParamInterface<LongTextCase> {
+class StatusAndReference : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
@@ -108,6 +108,9 @@ class LongStatusText : public UiTest, public ::testing::WithParamInterface<LongT
     }
     int panel_ = 0;
 };
+
+class LongStatusText : public StatusAndReference,
+                       public ::testing::WithParamInterface<LongTextCase> {};
 
 TEST_P(LongStatusText, IsShownWholeWrappedAsOneParagraphAndInPiecesOfAFewLines) {
     const LongTextCase& c = GetParam();
@@ -161,6 +164,68 @@ INSTANTIATE_TEST_SUITE_P(Table, LongStatusText, ::testing::Values(
     LongTextCase{"LinesBetweenTheDots", "........................................\n", 300, true},
     LongTextCase{"PathsWithoutBlanks", "/home/technician/firmware/MIRX-Firmware.s19", 400, true},
     LongTextCase{"EightBitText", "\xB5m\xB5m\xB5m ", 2000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+enum class FontChange { kTextSizeAttribute, kStyleSheet, kSetFont };
+
+struct FontCase {
+    const char* name;
+    FontChange how;
+};
+
+// A box given another font while it holds a long paragraph wraps it anew, as one paragraph.
+class StatusBoxNewFont : public StatusAndReference,
+                         public ::testing::WithParamInterface<FontCase> {};
+
+TEST_P(StatusBoxNewFont, WrapsTheTextAnewAsOneParagraph) {
+    ASSERT_EQ(DisplayPanel(panel_), 0);
+    // Scroll bars that come and go would resize the boxes: the font alone changes here.
+    for (int box : {kStatus, kReference})
+        Widget(box)->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    std::string held = "Download of new firmware.\n";
+    ASSERT_EQ(SetCtrlVal(panel_, kStatus, held.c_str()), 0);
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(SetCtrlVal(panel_, kStatus, "."), 0);
+        held += '.';
+        if (i % 97 == 0)
+            QApplication::processEvents();
+    }
+    ASSERT_EQ(ResetTextBox(panel_, kReference, held.c_str()), 0);
+    ExpectDrawnAsTheReference();
+    ASSERT_GT(Widget(kStatus)->document()->blockCount(), 3) << "the dots should be in pieces";
+
+    for (int box : {kStatus, kReference}) {
+        switch (GetParam().how) {
+            case FontChange::kTextSizeAttribute:
+                ASSERT_EQ(SetCtrlAttribute(panel_, box, ATTR_TEXT_POINT_SIZE, 17), 0);
+                break;
+            case FontChange::kStyleSheet:
+                Widget(box)->setStyleSheet(QStringLiteral("font-size: 17px"));
+                break;
+            case FontChange::kSetFont: {
+                QFont bold = Widget(box)->font();
+                bold.setBold(true);
+                Widget(box)->setFont(bold);
+                break;
+            }
+        }
+    }
+    ExpectDrawnAsTheReference();
+    // What follows is broken at the new font's lines as well.
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(SetCtrlVal(panel_, kStatus, "."), 0);
+        held += '.';
+    }
+    ASSERT_EQ(ResetTextBox(panel_, kReference, held.c_str()), 0);
+    ExpectDrawnAsTheReference();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, StatusBoxNewFont, ::testing::Values(
+    FontCase{"TextSizeAttribute", FontChange::kTextSizeAttribute},
+    FontCase{"StyleSheet", FontChange::kStyleSheet},
+    FontCase{"SetFont", FontChange::kSetFont}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
