@@ -1,10 +1,15 @@
 // The widget of a text box. Private to platform/ui.
 #pragma once
 
+#include <QBasicTimer>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QString>
 
+class QKeyEvent;
 class QMimeData;
+class QMouseEvent;
+class QPaintEvent;
 class QResizeEvent;
 
 namespace mirx::ui {
@@ -26,8 +31,20 @@ class TextBoxWidget : public QPlainTextEdit {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A new font wraps the text elsewhere: the pieces are made again, as for a new width.
+    void changeEvent(QEvent* event) override;
     // A copied selection holds the text as it reads, not the pieces' breaks.
     QMimeData* createMimeDataFromSelection() const override;
+    // A selection is drawn as over one paragraph: a piece's break is not marked selected.
+    void paintEvent(QPaintEvent* event) override;
+    // What a click, a double click (a word), a triple click (a paragraph) or a drag selects is
+    // what it selects in one paragraph: the toolkit's own selection stops at a piece's break.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    // Where the keyboard is let select, it steps over a piece's break as over a wrapped line's.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     // The width the box breaks its lines at now (very large while it has none).
@@ -38,10 +55,24 @@ class TextBoxWidget : public QPlainTextEdit {
     void BreakLongBlocks(int first);
     // Breaks the whole text again where the box wraps it now.
     void Rewrap();
+    // The selection the toolkit made, as it would be over one paragraph: the point a click
+    // right of a piece's last line lands on, the words and paragraphs the pieces cut.
+    void MendSelection(QPoint mouse);
+    // Where a point of the box lands as it would in one paragraph.
+    int Hit(QPoint mouse) const;
 
     bool display_;
     bool hasBreaks_ = false;
     qreal brokenAt_ = -1;  // the wrap width the pieces were made for
+    // How the mouse selects while its button is held since the last press.
+    enum class Unit { kCharacter, kWord, kParagraph } unit_ = Unit::kCharacter;
+    // Runs from a double click for as long as a further press makes it a triple click.
+    QBasicTimer tripleClick_;
+    QPoint doubleClickedAt_;
+    int wordFrom_ = 0;  // the word the double click selected
+    int wordTo_ = 0;
+    int wordAnchor_ = 0;  // the selection the last move left
+    int wordPosition_ = 0;
 };
 
 }  // namespace mirx::ui
