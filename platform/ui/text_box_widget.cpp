@@ -127,7 +127,7 @@ bool TextBoxWidget::PiecesAreStale() const {
 
 void TextBoxWidget::AppendText(const QString& text) {
     if (PiecesAreStale())
-        Rewrap();
+        Rewrap(AtEnd());
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     const int first = cursor.blockNumber();
@@ -188,9 +188,13 @@ void TextBoxWidget::BreakLongBlocks(int first) {
     hasBreaks_ = true;
 }
 
-void TextBoxWidget::Rewrap() {
+bool TextBoxWidget::AtEnd() const {
+    const QScrollBar* bar = verticalScrollBar();
+    return bar->value() == bar->maximum();
+}
+
+void TextBoxWidget::Rewrap(bool atEnd) {
     QScrollBar* bar = verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
     const int value = bar->value();
     ReplaceText(HeldText());
     document()->documentLayout()->blockBoundingRect(document()->lastBlock());
@@ -198,17 +202,21 @@ void TextBoxWidget::Rewrap() {
 }
 
 void TextBoxWidget::resizeEvent(QResizeEvent* event) {
+    // Read before the toolkit's own resize, which may squeeze the scroll range so that a box at
+    // its end no longer reads as one.
+    const bool atEnd = AtEnd();
     QPlainTextEdit::resizeEvent(event);
     if (PiecesAreStale())
-        Rewrap();
+        Rewrap(atEnd);
 }
 
 void TextBoxWidget::changeEvent(QEvent* event) {
+    const bool atEnd = AtEnd();
     QPlainTextEdit::changeEvent(event);
     const bool newFont =
         event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange;
     if (newFont && display_ && hasBreaks_)
-        Rewrap();
+        Rewrap(atEnd);
 }
 
 void TextBoxWidget::paintEvent(QPaintEvent* event) {

@@ -53,8 +53,11 @@ class TextBoxWidget : public QPlainTextEdit {
     bool PiecesAreStale() const;
     // Breaks the blocks from block number first on into pieces of at most a few lines.
     void BreakLongBlocks(int first);
-    // Breaks the whole text again where the box wraps it now.
-    void Rewrap();
+    // Whether the scroll bar is at its end.
+    bool AtEnd() const;
+    // Breaks the whole text again where the box wraps it now; a box that was at its end (atEnd)
+    // is scrolled to its new end, any other stays where it was.
+    void Rewrap(bool atEnd);
     // The selection the toolkit made, as it would be over one paragraph: the point a click
     // right of a piece's last line lands on, the words and paragraphs the pieces cut.
     void MendSelection(QPoint mouse);

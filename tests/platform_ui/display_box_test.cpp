@@ -72,6 +72,25 @@ class DisplayBox : public UiTest {
     // Where in the text the top line the box shows begins. The scroll bar counts lines, which
     // change as the toolkit lays out blocks it had only estimated; this stays.
     int TopPosition() { return Box()->cursorForPosition(QPoint(0, 0)).position(); }
+    // How many dots a line holds at a width, with the scroll bar a long text needs; the box is
+    // left empty at its first width.
+    int DotsPerLineAt(int width) {
+        const int first = Box()->width();
+        EXPECT_EQ(ResetTextBox(panel_, kBox, std::string(4000, '.').c_str()), 0);
+        EXPECT_EQ(SetCtrlAttribute(panel_, kBox, ATTR_WIDTH, width), 0);
+        int dots = 0;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (!Bar()->isVisible() || !LaidOutAt(WrapWidth()))
+                    return false;
+                dots = Box()->document()->firstBlock().layout()->lineAt(0).textLength();
+                return true;
+            },
+            kWaitMs));
+        EXPECT_EQ(ResetTextBox(panel_, kBox, ""), 0);
+        EXPECT_EQ(SetCtrlAttribute(panel_, kBox, ATTR_WIDTH, first), 0);
+        return dots;
+    }
     qreal WrapWidth() {
         QTextDocument* doc = Box()->document();
         doc->documentLayout()->blockBoundingRect(doc->firstBlock());
@@ -93,7 +112,12 @@ class DisplayBoxResize : public DisplayBox, public ::testing::WithParamInterface
 TEST_P(DisplayBoxResize, WrappedAnewItStaysAtTheEndOrTheTopItWasScrolledTo) {
     const ResizeCase& c = GetParam();
     Open(120);
-    const std::string text = DownloadText();
+    // A download still running: its last paragraph dots whose last piece, at the new width,
+    // wraps into two lines, which the scroll range counts only once that piece is laid out.
+    const int perLine = DotsPerLineAt(c.width);
+    ASSERT_GT(perLine, 4);
+    const std::string text =
+        DownloadText() + "\n" + std::string(6 * perLine + perLine + perLine / 2, '.');
     // Appended as a download writes it, some of it drawn on the way.
     for (std::size_t at = 0; at < text.size(); at += 97) {
         ASSERT_EQ(SetCtrlVal(panel_, kBox, text.substr(at, 97).c_str()), 0);
