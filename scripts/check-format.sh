@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails on every C++ source or header of the project that clang-format would change, with the
-# checked-in .clang-format and the one clang-format version it is read with (formatters of other
-# versions disagree on some lines).
+# checked-in .clang-format and the one clang-format version it is read with: clang-format 19
+# (package clang-format-19, in Debian 12 and Debian 13 alike; formatters of other versions
+# disagree on some lines).
 #   scripts/check-format.sh      checks; to fix a file: clang-format-19 -i FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
