@@ -26,7 +26,7 @@ for group in "${groups[@]}"; do
     tests) packages+=("${tests[@]}") ;;
     format) packages+=("${format[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
-    ci) packages+=("${tests[@]}" "${format[@]}" "${fuzz[@]}") ;;
+    ci) packages+=("${format[@]}" "${fuzz[@]}") ;;
     *)
       echo "unknown group: $group (programs, tests, format, fuzz or ci)" >&2
       exit 2

@@ -285,12 +285,6 @@ QWidget* MakeBody(Control& c, QWidget* parent) {
                 bar->setStyle(style);
             }
             QObject::connect(t, &QPlainTextEdit::textChanged, t, [panel, id, t] {
-                // Nobody types into a display box: what changes it is the program, or the box
-                // making its pieces again at a new width, outside any call of the program (the
-                // scroll bar it needs, a resize). Its value is what the program wrote; read back
-                // here it would take the pieces' breaks in as lines of its own.
-                if (t->isReadOnly())
-                    return;
                 if (const Control* c = FindControl(panel, id); c && c->definition.maxLength > 0)
                     DropOverflow(t, c->definition.maxLength);
                 UserSetText(panel, id, t->toPlainText().toStdString().c_str(), false);

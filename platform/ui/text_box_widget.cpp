@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -194,6 +195,10 @@ bool TextBoxWidget::AtEnd() const {
 }
 
 void TextBoxWidget::Rewrap(bool atEnd) {
+    // Laid out anew, not edited: this happens outside any call of the program (a resize, the
+    // scroll bar the text comes to need, a new font), and what the control holds stays as the
+    // program wrote it, without the pieces' breaks.
+    const QSignalBlocker block(this);
     QScrollBar* bar = verticalScrollBar();
     const int value = bar->value();
     ReplaceText(HeldText());
@@ -330,9 +335,14 @@ void TextBoxWidget::MendSelection(QPoint mouse) {
     wordPosition_ = position;
     if (anchor == cursor.anchor() && position == cursor.position())
         return;
+    Select(anchor, position);
+}
+
+void TextBoxWidget::Select(int anchor, int position) {
+    QTextCursor cursor = textCursor();
     cursor.setPosition(anchor);
     cursor.setPosition(position, QTextCursor::KeepAnchor);
-    // As the toolkit's own selection would, the mended one leaves the view where it is.
+    // As the toolkit's own selection would, a mended one leaves the view where it is.
     const int across = horizontalScrollBar()->value();
     const int down = verticalScrollBar()->value();
     setTextCursor(cursor);
@@ -378,12 +388,7 @@ void TextBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
         std::tie(wordFrom_, wordTo_) = WordAt(document(), Hit(doubleClickedAt_));
         wordAnchor_ = wordFrom_;
         wordPosition_ = wordTo_;
-        QTextCursor word = textCursor();
-        word.setPosition(wordFrom_);
-        word.setPosition(wordTo_, QTextCursor::KeepAnchor);
-        const int down = verticalScrollBar()->value();
-        setTextCursor(word);
-        verticalScrollBar()->setValue(down);
+        Select(wordFrom_, wordTo_);
     }
 }
 

@@ -61,6 +61,8 @@ class TextBoxWidget : public QPlainTextEdit {
     // The selection the toolkit made, as it would be over one paragraph: the point a click
     // right of a piece's last line lands on, the words and paragraphs the pieces cut.
     void MendSelection(QPoint mouse);
+    // Selects from anchor to position, the view left where it is.
+    void Select(int anchor, int position);
     // Where a point of the box lands as it would in one paragraph.
     int Hit(QPoint mouse) const;
 

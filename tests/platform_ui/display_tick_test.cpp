@@ -252,7 +252,21 @@ struct HoldCase {
     Then then;
 };
 
-class DisplayTick : public TickTest, public ::testing::WithParamInterface<HoldCase> {};
+// A tick held, then what the loop does after it.
+class HeldTickCase : public TickTest, public ::testing::WithParamInterface<HoldCase> {
+  protected:
+    // Half a frame in the wait the case names that processes no events: on the port or asleep.
+    void WaitWithoutEvents() {
+        const double wait = frame_ / 2;
+        if (GetParam().then == Then::kRequestAndPortWait) {
+            EXPECT_EQ(ComWaitInput(kPort, wait), 0);
+        } else {
+            Delay(wait);
+        }
+    }
+};
+
+class DisplayTick : public HeldTickCase {};
 
 TEST_P(DisplayTick, ADueTickWaitsForTheNextRequest) {
     bool tried = false;
@@ -271,12 +285,7 @@ TEST_P(DisplayTick, ADueTickWaitsForTheNextRequest) {
             // processed, so only the wait itself can draw the tick.
             const line_activity::Write next = Request();
             ASSERT_EQ(display_->value(), before) << "drawn inside the request's write";
-            const double wait = frame_ / 2;
-            if (GetParam().then == Then::kRequestAndPortWait) {
-                EXPECT_EQ(ComWaitInput(kPort, wait), 0);
-            } else {
-                Delay(wait);
-            }
+            WaitWithoutEvents();
             EXPECT_EQ(display_->value(), changed)
                 << "not drawn in a wait without events that ended " << (Timer() - next.at) * 1000
                 << " ms after the next request";
@@ -316,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(Line, DisplayTick,
 
 // The waits of a download that process no events: a held tick drawn inside one also reaches the
 // screen inside it (the window is painted then), not only when events run after the answer.
-class HeldTickOnScreen : public TickTest, public ::testing::WithParamInterface<HoldCase> {};
+class HeldTickOnScreen : public HeldTickCase {};
 
 TEST_P(HeldTickOnScreen, IsPaintedInsideTheWait) {
     PaintCounter paints;
@@ -333,12 +342,7 @@ TEST_P(HeldTickOnScreen, IsPaintedInsideTheWait) {
         const line_activity::Write next = Request();
         ASSERT_EQ(display_->value(), before) << "drawn inside the request's write";
         ASSERT_EQ(paints.Of(display_), 0) << "painted inside the request's write";
-        const double wait = frame_ / 2;
-        if (GetParam().then == Then::kRequestAndPortWait) {
-            EXPECT_EQ(ComWaitInput(kPort, wait), 0);
-        } else {
-            Delay(wait);
-        }
+        WaitWithoutEvents();
         ASSERT_EQ(display_->value(), changed)
             << "not drawn in a wait without events that ended " << (Timer() - next.at) * 1000
             << " ms after the next request";
